@@ -1,0 +1,18 @@
+#include <QApplication>
+
+#include "Fenster.h"
+#include "Hauptfenster.h"
+#include "Sprache.h"
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  // The main window ends the program through its close query, not the
+  // last window that happens to close.
+  QApplication::setQuitOnLastWindowClosed(false);
+  umlautix::DeutschLaden(app);
+  umlautix::FensterErzeugen();
+  umlautix::Programmfenster->Show();
+  app.exec();
+  umlautix::FensterZerstoeren();
+  return 0;
+}

@@ -1,0 +1,37 @@
+#include "Sprache.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+namespace umlautix {
+
+bool DeutschLaden(QCoreApplication& app) {
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  auto* uebersetzer = new QTranslator(&app);
+  if (!uebersetzer->load(QStringLiteral("qtbase_de"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete uebersetzer;
+    return false;
+  }
+  QCoreApplication::installTranslator(uebersetzer);
+  return true;
+}
+
+QFont FensterSchrift() {
+  QFont schrift(QStringLiteral("Liberation Sans"));
+  schrift.setStyleHint(QFont::SansSerif);
+  schrift.setPixelSize(11);
+  return schrift;
+}
+
+QFont WarnzeichenSchrift() {
+  QFont schrift(QStringLiteral("Liberation Serif"));
+  schrift.setStyleHint(QFont::Serif);
+  schrift.setPixelSize(96);
+  schrift.setBold(true);
+  return schrift;
+}
+
+}  // namespace umlautix

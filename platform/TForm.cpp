@@ -1,0 +1,169 @@
+#include "TForm.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+#include <algorithm>
+
+#include "Ausfuehren.h"
+#include "Sprache.h"
+
+namespace umlautix {
+namespace {
+
+TForm* gHauptfenster = nullptr;
+// Set once the main window has agreed to close: from then on hiding a
+// window must not bring the main window back.
+bool gProgrammEndet = false;
+
+// The frame the window manager puts around a window. Known only once a
+// window has been shown; until then the last one seen stands in.
+QSize& GeschaetzterRahmen() {
+  static QSize rahmen;
+  return rahmen;
+}
+
+}  // namespace
+
+TForm::TForm(const QString& caption, QSize aussen, Platz platz, QPoint fest)
+    : client_(new QWidget(this)), aussen_(aussen), platz_(platz), fest_(fest) {
+  if (!gHauptfenster) {
+    gHauptfenster = this;
+    gProgrammEndet = false;
+  }
+  setWindowTitle(caption);
+  setFont(FensterSchrift());
+  setCentralWidget(client_);
+  client_->setAutoFillBackground(true);
+  GroesseAnwenden();
+}
+
+TForm::~TForm() {
+  if (gHauptfenster == this) gHauptfenster = nullptr;
+}
+
+TForm* TForm::Hauptfenster() { return gHauptfenster; }
+
+void TForm::SetFesteGroesse(bool fest) {
+  festeGroesse_ = fest;
+  GroesseAnwenden();
+}
+
+void TForm::GroesseAnwenden() {
+  QSize rahmen = frameGeometry().size() - geometry().size();
+  if (rahmen.isNull()) rahmen = GeschaetzterRahmen();
+  const QSize innen = (aussen_ - rahmen).expandedTo(QSize(1, 1));
+  if (festeGroesse_) {
+    setFixedSize(innen);
+  } else {
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    resize(innen);
+  }
+}
+
+QPoint TForm::ErsterPlatz() const {
+  if (platz_ == Platz::Fest) return fest_;
+  QRect bezug;
+  if (platz_ == Platz::UeberHauptfenster && gHauptfenster && gHauptfenster != this) {
+    bezug = gHauptfenster->frameGeometry();
+  } else {
+    const QScreen* bildschirm = QGuiApplication::primaryScreen();
+    bezug = bildschirm ? bildschirm->geometry() : QRect(0, 0, 1024, 768);
+  }
+  return {std::max(0, bezug.left() + (bezug.width() - aussen_.width()) / 2),
+          std::max(0, bezug.top() + (bezug.height() - aussen_.height()) / 2)};
+}
+
+void TForm::Show() {
+  if (!schonGezeigt_) {
+    // Where the platform knows the frame before the window is mapped, the
+    // outer size is right from the start.
+    winId();
+    if (QWindow* fenster = windowHandle(); fenster && !fenster->frameMargins().isNull()) {
+      const QMargins m = fenster->frameMargins();
+      GeschaetzterRahmen() = QSize(m.left() + m.right(), m.top() + m.bottom());
+      GroesseAnwenden();
+    }
+    move(ErsterPlatz());
+  }
+  setWindowState(windowState() & ~Qt::WindowMinimized);
+  show();
+  raise();
+  activateWindow();
+}
+
+void TForm::Close() {
+  if (this == gHauptfenster)
+    close();
+  else
+    hide();
+}
+
+void TForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (schonGezeigt_ || event->spontaneous()) return;
+  schonGezeigt_ = true;
+  // Once the window manager has framed the window, the client area is
+  // corrected so that the outer size is the designed one.
+  QTimer::singleShot(100, this, [this] {
+    const QSize rahmen = frameGeometry().size() - geometry().size();
+    if (rahmen.isEmpty()) return;
+    GeschaetzterRahmen() = rahmen;
+    const QPoint platz = pos();
+    GroesseAnwenden();
+    move(platz);
+  });
+}
+
+void TForm::closeEvent(QCloseEvent* event) {
+  if (this != gHauptfenster) {
+    event->accept();
+    return;  // hideEvent gives the main window back
+  }
+  // A disabled window takes no input, its frame's close button included.
+  if (event->spontaneous() && !isEnabled()) {
+    event->ignore();
+    return;
+  }
+  bool CanClose = true;
+  const bool ok = Ausfuehren([&] {
+    if (OnCloseQuery) OnCloseQuery(CanClose);
+  });
+  if (!ok || !CanClose) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  gProgrammEndet = true;
+  QCoreApplication::quit();
+}
+
+void TForm::hideEvent(QHideEvent* event) {
+  QMainWindow::hideEvent(event);
+  if (event->spontaneous() || gProgrammEndet) return;  // minimised, or the end
+  if (OnHide) Ausfuehren(OnHide);
+  if (blockierend_ && gHauptfenster && !gHauptfenster->isEnabled()) {
+    // Closed through the frame while it still blocked the main window.
+    gHauptfenster->Show();
+    gHauptfenster->setEnabled(true);
+  }
+}
+
+void BlockierendesFensterOeffnen(TForm& fenster) {
+  fenster.Show();
+  if (TForm* haupt = TForm::Hauptfenster()) haupt->setEnabled(false);
+}
+
+void ZumHauptfensterZurueck(TForm& fenster) {
+  fenster.Close();
+  if (TForm* haupt = TForm::Hauptfenster()) {
+    haupt->Show();
+    haupt->setEnabled(true);
+  }
+}
+
+}  // namespace umlautix

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QKeySequence>
+#include <QList>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace umlautix {
+
+// The multi-line text field that holds the document. Outside this class
+// the text is Windows-1252 bytes with CR LF line breaks; inside, Qt holds
+// UTF-16 with one block per line. Offsets and lengths count CR and LF as
+// one character each, as the bytes do.
+class TMemo : public QPlainTextEdit {
+  Q_OBJECT
+
+ public:
+  explicit TMemo(QWidget* eltern = nullptr);
+
+  // Read and replace the whole text.
+  std::string GanzerText() const;
+  // Does nothing when the text is equal. Otherwise nothing stays selected,
+  // the caret stands at 0, the start is in view and nothing is left to undo.
+  void ErsetzeGanzenText(std::string_view text);
+
+  // Read and replace the selection.
+  std::string SelektierterText() const;
+  // The caret ends directly after the inserted text, scrolled into view;
+  // nothing is left to undo.
+  void ErsetzeSelektion(std::string_view text);
+
+  void AllesMarkieren();
+  void Leeren();
+  void SelektionLoeschen();
+  void Ausschneiden();
+  void Kopieren();
+  void Einfuegen();
+
+  // Characters of the text, CR and LF counted one each.
+  qsizetype TextLaenge() const;
+  // Display lines as the field shows them, less a final empty one.
+  int ZeilenAnzahl() const;
+  // Display line i (from 0) without its line break, at most 4096 characters.
+  std::string EineZeile(int i) const;
+
+  Qt::Alignment Ausrichtung() const;
+  void SetAusrichtung(Qt::Alignment ausrichtung);
+
+  // The selection over the bytes of the text.
+  qsizetype SelStart() const;
+  qsizetype SelLength() const;
+  void SetSelektion(qsizetype start, qsizetype laenge);
+
+  // Key combinations that belong to the main menu: the field must not take
+  // them for its own editing keys (Ctrl+D would delete a character).
+  void SetMenuTasten(QList<QKeySequence> tasten) { menuTasten_ = std::move(tasten); }
+
+ protected:
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  void insertFromMimeData(const QMimeData* quelle) override;
+  QMimeData* createMimeDataFromSelection() const override;
+  bool canInsertFromMimeData(const QMimeData* quelle) const override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  int Position(qsizetype byteOffset) const;
+  qsizetype ByteOffset(int position) const;
+  // Display lines of one block; short blocks need no layout.
+  int ZeilenImBlock(const QTextBlock& block) const;
+  bool PasstInEineZeile(const QString& text) const;
+
+  QList<QKeySequence> menuTasten_;
+  // Advance width per Windows-1252 code in the current font; negative where
+  // only a real layout can tell (control characters, missing glyphs).
+  mutable std::array<double, 256> breiten_{};
+  mutable bool breitenGueltig_ = false;
+  // The last display line asked for, so printing line by line is linear.
+  mutable int merkZeile_ = -1;
+  mutable int merkBlock_ = -1;
+};
+
+}  // namespace umlautix

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that building, running and testing need,
+# and only when one of them is missing.
+set -euo pipefail
+
+PAKETE=(
+  g++ make cmake pkg-config
+  qt6-base-dev qt6-translations-l10n libgl-dev
+  libgtest-dev libbenchmark-dev
+  fonts-liberation fontconfig
+  xvfb xauth openbox xdotool xclip imagemagick poppler-utils
+  fortunes-de
+)
+
+fehlend=()
+for paket in "${PAKETE[@]}"; do
+  dpkg-query -W -f='${Status}' "$paket" 2>/dev/null | grep -q "install ok installed" || fehlend+=("$paket")
+done
+[ ${#fehlend[@]} -eq 0 ] && exit 0
+
+als_root=()
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || { echo "Bitte als root ausführen: fehlende Pakete: ${fehlend[*]}" >&2; exit 1; }
+  als_root=(sudo)
+fi
+echo "Installiere: ${fehlend[*]}"
+"${als_root[@]}" apt-get update
+"${als_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${fehlend[@]}"

@@ -1,0 +1,44 @@
+#include "Fenster.h"
+
+#include "Hauptfenster.h"
+#include "Hilfefenster.h"
+#include "Hinweisfenster.h"
+#include "Hinweisfenster2.h"
+#include "Infoform.h"
+#include "Speicherfenster.h"
+#include "Speicherfenster2.h"
+#include "Zeilenzaehler.h"
+
+namespace umlautix {
+
+void FensterErzeugen() {
+  Programmfenster = new TProgrammfenster;
+  Hinweis = new THinweis;
+  Hinweis2 = new THinweis2;
+  ZeilenFenster = new TZeilenFenster;
+  Infofenster = new TInfofenster;
+  FormHilfe = new TFormHilfe;
+  FormSpeichern = new TFormSpeichern;
+  FormSpeichern2 = new TFormSpeichern2;
+}
+
+namespace {
+template <typename T>
+void Weg(T*& fenster) {
+  delete fenster;
+  fenster = nullptr;
+}
+}  // namespace
+
+void FensterZerstoeren() {
+  Weg(FormSpeichern2);
+  Weg(FormSpeichern);
+  Weg(FormHilfe);
+  Weg(Infofenster);
+  Weg(ZeilenFenster);
+  Weg(Hinweis2);
+  Weg(Hinweis);
+  Weg(Programmfenster);
+}
+
+}  // namespace umlautix
