@@ -1,9 +1,26 @@
 #include "QtDialoge.h"
 
+#include <QPrintDialog>
+#include <QPrinter>
+
 #include "Dialoge.h"
+#include "TForm.h"
 
 namespace umlautix {
 
-bool DruckDialogAusfuehren(TPrintDialog&) { return false; }
+bool DruckDialogAusfuehren(TPrintDialog& dialog) {
+  QPrintDialog qt(&dialog.Drucker(), TForm::Hauptfenster());
+  // The whole text is always printed: no page numbers, no selection, no
+  // current page. Printing into a PDF file stays, so that a machine without
+  // a printer can print too.
+  qt.setOption(QAbstractPrintDialog::PrintPageRange, false);
+  qt.setOption(QAbstractPrintDialog::PrintSelection, false);
+  qt.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+  qt.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
+  qt.setOption(QAbstractPrintDialog::PrintToFile, true);
+  qt.setOption(QAbstractPrintDialog::PrintShowPageSize, true);
+  qt.setPrintRange(QAbstractPrintDialog::AllPages);
+  return qt.exec() == QDialog::Accepted;
+}
 
 }  // namespace umlautix
