@@ -94,7 +94,13 @@ class SchriftUndFarbe : public QDialog {
   }
 
   void Uebernehmen(TFontDialog& dialog) const {
-    dialog.Font = schrift_->currentFont();
+    // Qt's dialog deals in whole points. On the screen the size becomes
+    // whole pixels again, as the window font's are, so that confirming the
+    // dialog unchanged leaves the font as it was.
+    QFont schrift = schrift_->currentFont();
+    if (schrift.pointSizeF() > 0)
+      schrift.setPixelSize(std::max(1, qRound(schrift.pointSizeF() * logicalDpiY() / 72.0)));
+    dialog.Font = schrift;
     dialog.Color = farbe_->currentData().value<QColor>();
     if (schriftsystem_)
       dialog.Schriftsystem = static_cast<QFontDatabase::WritingSystem>(
