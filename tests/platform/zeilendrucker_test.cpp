@@ -273,6 +273,28 @@ TEST(Zeilendrucker, ControlCharactersWithinALine) {
   }
 }
 
+TEST(Zeilendrucker, ATabMovesAtLeastTwoPixels) {
+  QFont mono(QStringLiteral("Liberation Mono"), 8);
+  Seiten muster(100, 100);
+  const qreal tab = 8 * QFontMetricsF(mono, &muster).averageCharWidth();
+  // Eight characters less than two pixels short of the first stop, by a
+  // little less room between the letters.
+  const auto breite = [&] {
+    return QFontMetricsF(mono, &muster).horizontalAdvance(QStringLiteral("abcdefgh"));
+  };
+  mono.setLetterSpacing(QFont::AbsoluteSpacing, -0.1);
+  const qreal jeEinheit = (tab - breite()) / 0.1;
+  ASSERT_GT(jeEinheit, 0);
+  mono.setLetterSpacing(QFont::AbsoluteSpacing, -1.0 / jeEinheit);
+  ASSERT_GT(breite(), tab - 2);
+  ASSERT_LT(breite(), tab - 0.1);
+  ASSERT_NEAR(8 * QFontMetricsF(mono, &muster).averageCharWidth(), tab, 0.01);
+  Seiten seiten(4000, 6000);
+  const auto gezeichnet = Drucken(seiten, {"abcdefgh\tb"}, mono);
+  ASSERT_EQ(gezeichnet.size(), 2u);
+  EXPECT_NEAR(gezeichnet[1].punkt.x(), 2 * tab, 0.01);
+}
+
 TEST(Zeilendrucker, ATabBeyondTheRightEdgeContinuesOnTheNextLine) {
   const QFont mono(QStringLiteral("Liberation Mono"), 8);
   const Masse m(mono);
