@@ -1,5 +1,6 @@
 #include "QtDialoge.h"
 
+#include <QGroupBox>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -20,6 +21,12 @@ bool DruckDialogAusfuehren(TPrintDialog& dialog) {
   qt.setOption(QAbstractPrintDialog::PrintToFile, true);
   qt.setOption(QAbstractPrintDialog::PrintShowPageSize, true);
   qt.setPrintRange(QAbstractPrintDialog::AllPages);
+  // Without the page range option Qt still offers page numbers and odd or
+  // even pages, to be handed to the print server. The whole group is
+  // greyed out so that "all" stays; Qt enables its parts one by one, never
+  // the group itself.
+  if (auto* bereich = qt.findChild<QGroupBox*>(QStringLiteral("gbPrintRange")))
+    bereich->setEnabled(false);
   return qt.exec() == QDialog::Accepted;
 }
 

@@ -10,6 +10,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -149,6 +150,7 @@ TEST(Druckdialog, OffersNoPageRangeAndKeepsTheChosenPrinter) {
   dialog.Drucker().setOutputFileName(datei);
 
   bool bereich = true, selektion = true, seite = true, datei_ = false;
+  int seitenwahlen = 0;
   const bool abgebrochen = !Bedienen<TPrintDialog>(
       dialog, &Interaktion::DruckDialog, [&](QDialog& d) {
         auto* druck = qobject_cast<QPrintDialog*>(&d);
@@ -158,6 +160,24 @@ TEST(Druckdialog, OffersNoPageRangeAndKeepsTheChosenPrinter) {
         seite = druck->testOption(QAbstractPrintDialog::PrintCurrentPage);
         datei_ = druck->testOption(QAbstractPrintDialog::PrintToFile);
         EXPECT_EQ(druck->printRange(), QAbstractPrintDialog::AllPages);
+        // Qt still shows its page choices; none of them may be usable.
+        for (QPushButton* knopf : d.findChildren<QPushButton*>())
+          if (knopf->text().contains(QStringLiteral(">>"))) knopf->click();
+        QApplication::processEvents();
+        for (QRadioButton* wahl : d.findChildren<QRadioButton*>()) {
+          const QString name = wahl->objectName();
+          if (name == QStringLiteral("printAll")) {
+            EXPECT_TRUE(wahl->isChecked());
+          } else if (name == QStringLiteral("printRange") ||
+                     name == QStringLiteral("pagesRadioButton") ||
+                     name == QStringLiteral("printSelection") ||
+                     name == QStringLiteral("printCurrentPage")) {
+            EXPECT_FALSE(wahl->isEnabled() && wahl->isVisible()) << name.toStdString();
+            ++seitenwahlen;
+          }
+        }
+        auto* satz = d.findChild<QComboBox*>(QStringLiteral("pageSetCombo"));
+        EXPECT_TRUE(satz && !satz->isEnabled());
         d.reject();
       });
   EXPECT_TRUE(abgebrochen);
@@ -165,6 +185,7 @@ TEST(Druckdialog, OffersNoPageRangeAndKeepsTheChosenPrinter) {
   EXPECT_FALSE(selektion);
   EXPECT_FALSE(seite);
   EXPECT_TRUE(datei_);
+  EXPECT_EQ(seitenwahlen, 4);  // the dialog still has the widgets looked at
 
   const bool ok = Bedienen<TPrintDialog>(dialog, &Interaktion::DruckDialog,
                                          [](QDialog& d) { d.accept(); });
