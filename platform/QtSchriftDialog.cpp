@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
+#include <QAbstractItemView>
 #include <QVBoxLayout>
 
 #include "Dialoge.h"
@@ -51,6 +52,7 @@ class SchriftUndFarbe : public QDialog {
         farbe_(new QComboBox(this)) {
     schrift_->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
     schrift_->setWindowFlags(Qt::Widget);
+    schrift_->setSizeGripEnabled(false);
     setWindowTitle(schrift_->windowTitle());
 
     schriftsystem_ = schrift_->findChild<QComboBox*>();
@@ -65,6 +67,7 @@ class SchriftUndFarbe : public QDialog {
       if (feld->alignment() & Qt::AlignHCenter) beispiel_ = feld;
 
     farbe_->setObjectName(QStringLiteral("Farbe"));
+    farbe_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (const Farbe& f : kFarben)
       farbe_->addItem(Farbfeld(QColor(f.wert)), QString::fromUtf8(f.name), QColor(f.wert));
     int index = farbe_->findData(vorgabe.Color);
@@ -73,6 +76,8 @@ class SchriftUndFarbe : public QDialog {
       index = farbe_->count() - 1;
     }
     farbe_->setCurrentIndex(index);
+    // The list draws its items with more room around them than the box.
+    farbe_->view()->setMinimumWidth(farbe_->view()->sizeHintForColumn(0) + 40);
     connect(farbe_, &QComboBox::currentIndexChanged, this, [this] { BeispielFaerben(); });
     BeispielFaerben();
 
