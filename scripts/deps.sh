@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing need,
-# and only when one of them is missing.
+# and only when one of them is missing. "deps.sh bench" adds what the
+# start-up benchmark compares with.
 set -euo pipefail
 
 PAKETE=(
@@ -10,7 +11,14 @@ PAKETE=(
   fonts-liberation fontconfig
   xvfb xauth openbox xdotool xclip imagemagick poppler-utils
   fortunes-de
+  x11-utils x11-xkb-utils desktop-file-utils
+  cups cups-client cups-bsd printer-driver-cups-pdf
 )
+
+# For bench/startzeit.sh only: a Qt editor from Debian to compare with.
+if [ "${1:-}" = bench ]; then
+  PAKETE+=(featherpad)
+fi
 
 fehlend=()
 for paket in "${PAKETE[@]}"; do

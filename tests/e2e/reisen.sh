@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# The program as a user meets it: reisen.sh NAME runs one journey on a
+# private X server, driving the real program only from outside.
+# UMLAUTIX names the program to start.
+
+source "$(dirname "$0")/umgebung.sh"
+
+# Menu positions of the items without a letter of their own.
+HIN_OHNE_KLAMMER=2
+RUECK=5
+SPEICHERN_UNTER=4
+
+# The German text of the first two journeys, as typed and as stored
+# (Windows-1252) before and after "&&, ä, ö, ü, ß umwandeln".
+DEUTSCH='Größe & Füße: Äpfel, Öl, Übel <b>x</b>
+zweite Zeile ß'
+DEUTSCH_CP1252='Gr\xf6\xdfe & F\xfc\xdfe: \xc4pfel, \xd6l, \xdcbel <b>x</b>\r\nzweite Zeile \xdf'
+DEUTSCH_HTML='Gr&ouml;&szlig;e &amp; F&uuml;&szlig;e: &Auml;pfel, &Ouml;l, &Uuml;bel <b>x</b>\r\nzweite Zeile &szlig;'
+
+# Typed text with umlauts lands as Windows-1252; converted, it is saved
+# through "Speichern unter" into a new .html file.
+reise_umwandeln_speichern() {
+  programm_starten
+  tippen "$DEUTSCH"
+
+  menue d "$SPEICHERN_UNTER"
+  dateidialog "Datei Speichern" "$DATEN/roh.txt"
+  warte_bis datei_da "$DATEN/roh.txt" || fehler "roh.txt wird nicht geschrieben"
+  bytes_erwartet "$DATEN/roh.txt" "$DEUTSCH_CP1252" "getippter Text"
+
+  aktiv_warten "Umlautix"
+  menue i "$HIN_OHNE_KLAMMER"
+  menue d "$SPEICHERN_UNTER"
+  dateidialog "Datei Speichern" "$DATEN/seite.html"
+  warte_bis datei_da "$DATEN/seite.html" || fehler "seite.html wird nicht geschrieben"
+  bytes_erwartet "$DATEN/seite.html" "$DEUTSCH_HTML" "umgewandelter Text"
+  bytes_erwartet "$DATEN/roh.txt" "$DEUTSCH_CP1252" "die erste Datei bleibt"
+}
+
+# An .html file opened again: the backward conversion warns first; "&Nein"
+# changes nothing, "&Ja" brings the umlauts back.
+reise_oeffnen_warnung() {
+  printf '%b' "$DEUTSCH_HTML" >"$DATEN/seite.html"
+  programm_starten
+  tippen "Notiz"
+
+  tasten ctrl+o
+  aktiv_warten "Bestätigung"
+  tasten alt+n
+  dateidialog "Öffnen" "$DATEN/seite.html"
+  aktiv_warten "Umlautix"
+  text_des_programms
+  gleich "$(printf '%b' "$DEUTSCH_HTML" | tr -d '\r')" "$KOPIE" "geöffneter Text"
+
+  menue i "$RUECK"
+  aktiv_warten "Warnung!"
+  tasten alt+n
+  fenster_weg "Warnung!"
+  aktiv_warten "Umlautix"
+  text_des_programms
+  gleich "$(printf '%b' "$DEUTSCH_HTML" | tr -d '\r')" "$KOPIE" "Text nach \"Nein\""
+  touch -d '2001-01-01' "$DATEN/seite.html"
+  tasten ctrl+s
+  warte_bis neu_geschrieben "$DATEN/seite.html" || fehler "Strg+S schreibt nicht"
+  bytes_erwartet "$DATEN/seite.html" "$DEUTSCH_HTML" "gespeichert nach \"Nein\""
+
+  menue i "$RUECK"
+  aktiv_warten "Warnung!"
+  tasten alt+j
+  fenster_weg "Warnung!"
+  aktiv_warten "Umlautix"
+  text_des_programms
+  gleich "$DEUTSCH" "$KOPIE" "Text nach \"Ja\""
+  tasten ctrl+s
+  warte_bis datei_groesse_ist "$DATEN/seite.html" "$(printf '%b' "$DEUTSCH_CP1252" | wc -c)" ||
+    fehler "Strg+S schreibt den zurückgewandelten Text nicht"
+  bytes_erwartet "$DATEN/seite.html" "$DEUTSCH_CP1252" "gespeichert nach \"Ja\""
+}
+
+# A file with all 256 byte values goes through open and save unchanged,
+# apart from its line breaks, which become CR LF.
+reise_alle_bytes() {
+  local i
+  for i in $(seq 0 255); do printf "\\$(printf %03o "$i")"; done >"$DATEN/alle.bin"
+  printf 'CR LF\r\nLF CR\n\rCR CR LF\r\r\nEnde' >>"$DATEN/alle.bin"
+  local erwartet='' b
+  for i in $(seq 0 255); do
+    b=$(printf '\\x%02x' "$i")
+    case $i in 10 | 13) b='\r\n' ;; esac
+    erwartet+=$b
+  done
+  erwartet+='CR LF\r\nLF CR\r\n\r\nCR CR LF\r\n\r\nEnde'
+
+  programm_starten
+  # Nothing typed and no file: "&Öffnen" goes straight to the dialog.
+  tasten ctrl+o
+  dateidialog "Öffnen" "$DATEN/alle.bin"
+  sichtbar "Bestätigung" && fehler "die Frage kommt ohne Text und Datei"
+  aktiv_warten "Umlautix"
+  tasten ctrl+s
+  warte_bis datei_groesse_ist "$DATEN/alle.bin" "$(printf '%b' "$erwartet" | wc -c)" ||
+    fehler "Strg+S schreibt die Datei nicht mit CR LF"
+  bytes_erwartet "$DATEN/alle.bin" "$erwartet" "alle Bytes"
+}
+
+# Select and copy, read from outside; put text on the clipboard from
+# outside and paste it.
+reise_zwischenablage() {
+  programm_starten
+  tippen "Erste Zeile mit Öl
+Zweite: äöü ÄÖÜ ß € „Zitat“"
+  # The second line alone: Shift+Home from the end.
+  kopieren_aus_programm shift+Home ctrl+c
+  gleich 'Zweite: äöü ÄÖÜ ß € „Zitat“' "$KOPIE" "kopierte Auswahl"
+
+  text_des_programms
+  gleich 'Erste Zeile mit Öl
+Zweite: äöü ÄÖÜ ß € „Zitat“' "$KOPIE" "kopierter ganzer Text"
+
+  zwischenablage_setzen 'Eingefügt: Soße & Brühe
+letzte Zeile'
+  tasten ctrl+End Return ctrl+v
+  text_des_programms
+  gleich 'Erste Zeile mit Öl
+Zweite: äöü ÄÖÜ ß € „Zitat“
+Eingefügt: Soße & Brühe
+letzte Zeile' "$KOPIE" "Text nach dem Einfügen"
+
+  # Pasted breaks are stored as CR LF like typed ones.
+  menue d "$SPEICHERN_UNTER"
+  dateidialog "Datei Speichern" "$DATEN/ablage.txt"
+  warte_bis datei_da "$DATEN/ablage.txt" || fehler "ablage.txt wird nicht geschrieben"
+  bytes_erwartet "$DATEN/ablage.txt" \
+    'Erste Zeile mit \xd6l\r\nZweite: \xe4\xf6\xfc \xc4\xd6\xdc \xdf \x80 \x84Zitat\x93\r\nEingef\xfcgt: So\xdfe & Br\xfche\r\nletzte Zeile' \
+    "gespeicherter Text"
+
+  # Cut moves the selection to the clipboard.
+  aktiv_warten "Umlautix"
+  kopieren_aus_programm ctrl+a ctrl+x
+  gleich 'Erste Zeile mit Öl
+Zweite: äöü ÄÖÜ ß € „Zitat“
+Eingefügt: Soße & Brühe
+letzte Zeile' "$KOPIE" "ausgeschnittener Text"
+  tasten ctrl+s
+  warte_bis datei_groesse_ist "$DATEN/ablage.txt" 0 || fehler "nach dem Ausschneiden bleibt Text"
+}
+
+# "&Beenden" with text and no file: the prompt window, "&Nein", then the
+# question box, "&Nein", and a clean end that writes nothing. Without text
+# only the question box comes.
+reise_beenden() {
+  local zeile text prompt
+  while IFS='|' read -r text prompt; do
+    programm_starten
+    if [ -n "$text" ]; then tippen "$text"; fi
+    tasten alt+d b
+    if [ "$prompt" = ja ]; then
+      aktiv_warten "Änderungen speichern?"
+      tasten alt+n
+      fenster_weg "Änderungen speichern?"
+    fi
+    aktiv_warten "Bestätigung"
+    sichtbar "Änderungen speichern?" && fehler "das Speicherfenster bleibt neben der Frage"
+    tasten alt+n
+    ende_warten
+    [ "$PROGRAMM_RC" -eq 0 ] || fehler "Exit-Code $PROGRAMM_RC mit Text \"$text\""
+    zeile=$(find "$DATEN" "$E2E_DIR/heim$E2E_LAUF" -type f -newer "$E2E_DIR/display" | head -n1)
+    [ -z "$zeile" ] || fehler "beim Beenden geschrieben: $zeile"
+  done <<'TABELLE'
+Tschüß, bis morgen!|ja
+|nein
+TABELLE
+}
+
+[ $# -eq 1 ] || { echo "Aufruf: reisen.sh REISE" >&2; exit 2; }
+declare -F "reise_$1" >/dev/null || { echo "keine Reise \"$1\"" >&2; exit 2; }
+[ -x "${UMLAUTIX:-}" ] || { echo "UMLAUTIX nennt kein Programm" >&2; exit 2; }
+e2e_anfang "$1"
+x_starten
+"reise_$1"
+echo "Reise $1: bestanden"
