@@ -33,7 +33,7 @@ einmal() {
   "$@" >/dev/null 2>&1 &
   PROGRAMM_PID=$!
   until fenster_von "$PROGRAMM_PID"; do
-    kill -0 "$PROGRAMM_PID" 2>/dev/null || fehler "$1 endet beim Start"
+    laeuft "$PROGRAMM_PID" || fehler "$1 endet beim Start"
     sleep 0.005
   done
   ende=$(date +%s%N)

@@ -22,9 +22,13 @@ foto() {
   import -frame -window "$id" -colors 64 -strip -define png:compression-level=9 "$2"
 }
 
+# A short folder name: the warning window shows the whole path.
+DATEN=$(mktemp -d /tmp/Web.XXXX)
+daten_weg() { rm -rf "$DATEN"; }
+E2E_NACHARBEIT=daten_weg
 printf '%s\r\n' '<h1>Grüße aus Köln</h1>' \
   '<p>Die Straße am Rhein ist schön & breit; über die Brücke' \
-  'gehen täglich viele Fußgänger.</p>' >"$DATEN/gruesse.html"
+  'gehen täglich viele Fußgänger.</p>' | iconv -f UTF-8 -t CP1252 >"$DATEN/gruesse.html"
 
 programm_starten
 tasten ctrl+o

@@ -26,18 +26,23 @@ e2e_aufraeumen() {
     import -window root "$E2E_PROTOKOLL/$E2E_NAME.png" 2>/dev/null &&
       echo "Bildschirm beim Fehler: $E2E_PROTOKOLL/$E2E_NAME.png" >&2
   fi
-  [ -n "$PROGRAMM_PID" ] && kill "$PROGRAMM_PID" 2>/dev/null
+  beenden "$PROGRAMM_PID"
   local pid
-  for pid in "${E2E_XCLIP_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
+  for pid in "${E2E_XCLIP_PIDS[@]}"; do beenden "$pid"; done
   # Started last, ended first: the X server goes after its clients.
   local i
-  for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
-    kill "${E2E_PIDS[i]}" 2>/dev/null
-    wait "${E2E_PIDS[i]}" 2>/dev/null
-  done
+  for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do beenden "${E2E_PIDS[i]}"; done
   [ -n "${E2E_NACHARBEIT:-}" ] && $E2E_NACHARBEIT
   [ -n "${E2E_DIR:-}" ] && rm -rf "$E2E_DIR"
   exit "$rc"
+}
+
+# Ends a process of this script that still runs; an id that has ended may
+# belong to someone else by now.
+beenden() {
+  [ -n "$1" ] && laeuft "$1" || return 0
+  kill "$1" 2>/dev/null
+  wait "$1" 2>/dev/null
 }
 
 fehler() {
@@ -114,7 +119,8 @@ ende_warten() {
   PROGRAMM_PID=
 }
 
-programm_beendet() { ! kill -0 "$PROGRAMM_PID" 2>/dev/null; }
+programm_beendet() { ! laeuft "$PROGRAMM_PID"; }
+laeuft() { jobs -pr | grep -qx "$1"; }
 
 # xdotool takes an extended regular expression; titles are matched whole.
 titel_muster() {
@@ -125,7 +131,14 @@ sichtbar() { xdotool search --onlyvisible --name "$(titel_muster "$1")" >/dev/nu
 unsichtbar() { ! sichtbar "$1"; }
 aktiv() { [ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = "$1" ]; }
 
-fenster_warten() { warte_bis sichtbar "$1" || fehler "kein sichtbares Fenster \"$1\"; sichtbar: $(fenster_liste)"; }
+# Waiting for a window ends early when the program has ended meanwhile.
+fenster_warten() {
+  warte_bis sichtbar_oder_ende "$1" || true
+  sichtbar "$1" && return
+  [ -n "$PROGRAMM_PID" ] && programm_beendet && fehler "das Programm ist beendet, kein Fenster \"$1\""
+  fehler "kein sichtbares Fenster \"$1\"; sichtbar: $(fenster_liste)"
+}
+sichtbar_oder_ende() { sichtbar "$1" || { [ -n "$PROGRAMM_PID" ] && programm_beendet; }; }
 fenster_weg() { warte_bis unsichtbar "$1" || fehler "das Fenster \"$1\" bleibt sichtbar"; }
 
 # Keys go to the active window, so every step first waits for the window
