@@ -10,6 +10,7 @@ PAKETE=(
   fonts-liberation fontconfig
   xvfb xauth openbox xdotool xclip imagemagick poppler-utils
   fortunes-de
+  locales-all
 )
 
 fehlend=()
