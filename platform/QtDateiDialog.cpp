@@ -61,8 +61,13 @@ bool DateiDialogAusfuehren(TOpenDialog& dialog, bool speichern) {
     qt.selectNameFilter(qtFilter[dialog.FilterIndex - 1]);
   if (!dialog.FileName.isEmpty()) qt.selectFile(dialog.FileName);
 
+  // With the details hidden Qt names the selected type by what it shows.
   const auto gewaehlterTyp = [&] {
-    return static_cast<int>(qtFilter.indexOf(qt.selectedNameFilter())) + 1;
+    const QString gewaehlt = qt.selectedNameFilter();
+    for (qsizetype i = 0; i < typen.size(); ++i)
+      if (gewaehlt == typen[i].beschreibung || gewaehlt == typen[i].qtFilter)
+        return static_cast<int>(i) + 1;
+    return 0;
   };
   const int typVorher = dialog.FilterIndex;
   int typJetzt = gewaehlterTyp();
