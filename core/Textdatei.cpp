@@ -118,29 +118,27 @@ const char* TextdateiFehler::what() const noexcept {
   return "text file error";
 }
 
-std::string ZeilenumbruecheVereinheitlichen(std::string_view bytes) {
+std::string ZeilenumbruecheVereinheitlichen(std::string bytes) {
   const std::size_t n = bytes.size();
-  // Most files are already CR LF or have none: count first, and copy
-  // nothing when there is nothing to change.
+  const char* const b = bytes.data();
+  // Most files are already CR LF or have no line breaks at all: count
+  // first, and give the bytes back untouched when nothing changes.
   std::size_t zusaetzlich = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    if (bytes[i] == '\r') {
-      if (i + 1 < n && bytes[i + 1] == '\n') ++i;
-      else ++zusaetzlich;
-    } else if (bytes[i] == '\n') {
-      ++zusaetzlich;
-    }
+    const bool loseLf = b[i] == '\n' && (i == 0 || b[i - 1] != '\r');
+    const bool loseCr = b[i] == '\r' && (i + 1 == n || b[i + 1] != '\n');
+    zusaetzlich += static_cast<std::size_t>(loseLf) + static_cast<std::size_t>(loseCr);
   }
-  if (zusaetzlich == 0) return std::string(bytes);
+  if (zusaetzlich == 0) return bytes;
 
   std::string text(n + zusaetzlich, '\0');
   char* aus = text.data();
   for (std::size_t i = 0; i < n; ++i) {
-    const char c = bytes[i];
+    const char c = b[i];
     if (c == '\r' || c == '\n') {
       *aus++ = '\r';
       *aus++ = '\n';
-      if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n') ++i;
+      if (c == '\r' && i + 1 < n && b[i + 1] == '\n') ++i;
     } else {
       *aus++ = c;
     }
@@ -177,7 +175,7 @@ std::string TextdateiLesen(const std::string& pfad, std::size_t hoechstens) {
   if (gelesen > hoechstens) throw TextdateiFehler(Art::Kapazitaet, 0);
   roh.resize(gelesen);
 
-  std::string text = ZeilenumbruecheVereinheitlichen(roh);
+  std::string text = ZeilenumbruecheVereinheitlichen(std::move(roh));
   if (text.size() > hoechstens) throw TextdateiFehler(Art::Kapazitaet, 0);
   return text;
 }

@@ -12,7 +12,7 @@ namespace umlautix {
 
 // CR LF, a lone CR and a lone LF each become CR LF, in one pass from the
 // front; every other byte stays as it is.
-std::string ZeilenumbruecheVereinheitlichen(std::string_view bytes);
+std::string ZeilenumbruecheVereinheitlichen(std::string bytes);
 
 // Why a text file could not be read or written. The caller words the
 // message; this carries what it needs.
