@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -336,6 +338,46 @@ class Dateien : public test::ProgrammTest {
   QTemporaryDir ordner;
 };
 
+TEST_F(Dateien, ThePromptWindowsHoldTheirQuestionAndButtonsAtTheirPlaces) {
+  const QString frage = QStringLiteral("Wollen Sie die Änderungen speichern?");
+  const struct {
+    QWidget* steuerelement;
+    QRect platz;
+    QString text;
+  } faelle[] = {
+      {FormSpeichern->SpeichernText, {40, 16, 184, 13}, frage},
+      {FormSpeichern->SpeichernJa, {56, 40, 75, 25}, "&Ja"},
+      {FormSpeichern->SpeichernNein, {136, 40, 75, 25}, "&Nein"},
+      {FormSpeichern2->SpeichernText2, {16, 24, 257, 13}, frage},
+      {FormSpeichern2->SpeichernJa2, {64, 48, 75, 25}, "&Ja"},
+      {FormSpeichern2->SpeichernNein2, {144, 48, 75, 25}, "&Nein"},
+  };
+  for (const auto& fall : faelle) {
+    EXPECT_EQ(fall.steuerelement->geometry(), fall.platz) << fall.text.toStdString();
+    const auto* label = qobject_cast<QLabel*>(fall.steuerelement);
+    const auto* knopf = qobject_cast<QPushButton*>(fall.steuerelement);
+    EXPECT_EQ(label ? label->text() : knopf->text(), fall.text);
+  }
+  EXPECT_EQ(FormSpeichern->SpeichernText->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+  EXPECT_EQ(FormSpeichern2->SpeichernText2->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+  // "&Ja" comes first in the tab order and so has the focus when shown.
+  const struct {
+    TForm* fenster;
+    QWidget* ja;
+    QWidget* nein;
+  } reihenfolgen[] = {
+      {FormSpeichern, FormSpeichern->SpeichernJa, FormSpeichern->SpeichernNein},
+      {FormSpeichern2, FormSpeichern2->SpeichernJa2, FormSpeichern2->SpeichernNein2},
+  };
+  for (const auto& r : reihenfolgen) {
+    BlockierendesFensterOeffnen(*r.fenster);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(r.fenster));
+    EXPECT_EQ(QApplication::focusWidget(), r.ja);
+    EXPECT_EQ(r.ja->nextInFocusChain(), r.nein);
+    ZumHauptfensterZurueck(*r.fenster);
+  }
+}
+
 TEST_F(Dateien, TypedTextIsSavedAsItsBytesWithoutAFinalLineBreak) {
   TProgrammfenster& p = *Programmfenster;
   p.TextFeld->setFocus();
@@ -444,7 +486,9 @@ TEST_F(Dateien, AFullOrReadOnlyDiskFailsTheSaveAndTheFileStaysWhole) {
   TProgrammfenster& p = *Programmfenster;
   p.DialogOeffnen.FileName = pfad;
 
-  p.TextFeld->ErsetzeGanzenText(std::string(256 * 1024, 'n'));
+  std::string gross;
+  for (int i = 0; i < 4096; ++i) gross += std::string(62, 'n') + "\r\n";
+  p.TextFeld->ErsetzeGanzenText(gross);
   p.Speichern->trigger();
   EXPECT_EQ(skript->protokoll, QStringList{"Fehler: Stream-Schreibfehler."});
   EXPECT_EQ(Inhalt(pfad), vorher);
