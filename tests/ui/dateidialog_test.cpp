@@ -86,6 +86,10 @@ QStringList Eintraege(QComboBox* combo) {
 }
 
 void NameEingeben(QFileDialog* d, const QString& name) {
+  // Typed with the focus in the field, as a user types: the dialog then
+  // drops the file it had selected at the start.
+  d->activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(d));
   QLineEdit* feld = NamensFeld(d);
   feld->setFocus();
   feld->setText(name);
@@ -280,9 +284,14 @@ TEST_F(EchteDateidialoge, TheQuestionBoxIsCentredAndOnlyJaSaysYes) {
       EXPECT_EQ(nein->text(), QStringLiteral("&Nein"));
       EXPECT_LT(ja->mapToGlobal(QPoint()).x(), nein->mapToGlobal(QPoint()).x());
       EXPECT_EQ(box->buttons().size(), 2);
+      // The window manager frames the box only after it is shown.
+      QTRY_VERIFY(!box->windowHandle()->frameMargins().isNull() ||
+                  QGuiApplication::platformName() == "offscreen");
       const QRect platz = box->frameGeometry();
-      EXPECT_LE(std::abs(platz.center().x() - schirm.center().x()), 1) << platz.x();
-      EXPECT_LE(std::abs(platz.center().y() - schirm.center().y()), 1) << platz.y();
+      // Within the few pixels by which the box's frame may differ from the
+      // main window's, from which it is foreseen.
+      EXPECT_LE(std::abs(platz.center().x() - schirm.center().x()), 3) << platz.x();
+      EXPECT_LE(std::abs(platz.center().y() - schirm.center().y()), 3) << platz.y();
       fall.antworten(box);
     });
     EXPECT_EQ(Dialoge().Bestaetigung(QStringLiteral("Möchten Sie die Änderungen speichern?")), fall.ja)
