@@ -378,6 +378,39 @@ TEST_F(Dateien, ThePromptWindowsHoldTheirQuestionAndButtonsAtTheirPlaces) {
   }
 }
 
+TEST_F(Dateien, ATypeChangeSetsTheDefaultExtensionToTheTypesPattern) {
+  const struct {
+    int filterIndex;
+    const char* defaultExt;
+  } faelle[] = {{1, "*.txt"}, {2, "*.html"}, {3, "*.*"}, {0, "vorher"}, {4, "vorher"}};
+  TSaveDialog& dialog = Programmfenster->DialogSchliessen;
+  for (const auto& fall : faelle) {
+    dialog.DefaultExt = QStringLiteral("vorher");
+    dialog.FilterIndex = fall.filterIndex;
+    ASSERT_TRUE(dialog.OnTypeChange);
+    dialog.OnTypeChange();
+    EXPECT_EQ(dialog.DefaultExt, QString::fromUtf8(fall.defaultExt)) << fall.filterIndex;
+  }
+}
+
+TEST_F(Dateien, TheSaveDialogBeginsWithTheLastConfirmedTypeAndTheLastChosenExtension) {
+  TProgrammfenster& p = *Programmfenster;
+  const QString f = ordner.filePath("seite.html");
+  p.TextFeld->ErsetzeGanzenText("x");
+  skript->speichern.push_back(test::TypWaehlenUndBestaetigen(2, f));
+  p.SpeichernUnter->trigger();
+  skript->speichern.push_back(test::TypWaehlenUndAbbrechen(3));
+  p.SpeichernUnter->trigger();
+  // "&Neu" clears the names only.
+  p.Neu->trigger();
+  FormSpeichern2->SpeichernNein2->click();
+  p.TextFeld->ErsetzeGanzenText("y");
+  skript->speichern.push_back(test::Abbrechen());
+  p.SpeichernUnter->trigger();
+  EXPECT_EQ(skript->dialogAnfang, (QStringList{"|1|*.txt", f + "|2|*.html", "|2|*.*"}));
+  EXPECT_EQ(Inhalt(f), QByteArray("x"));
+}
+
 TEST_F(Dateien, TypedTextIsSavedAsItsBytesWithoutAFinalLineBreak) {
   TProgrammfenster& p = *Programmfenster;
   p.TextFeld->setFocus();
