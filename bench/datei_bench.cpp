@@ -41,14 +41,12 @@ struct Fenster {
   }
 };
 
-// Seconds per iteration of the last baseline run, by theme.
-double& Basis(const char* thema) {
-  static double laden = 0, speichern = 0;
-  return std::string(thema) == "laden" ? laden : speichern;
-}
+// Seconds per iteration of the baselines, measured just before.
+double gBasisLaden = 0;
+double gBasisSpeichern = 0;
 
-void Verhaeltnis(benchmark::State& state, const char* thema, double sekunden) {
-  if (Basis(thema) > 0) state.counters["x_Basis"] = sekunden / Basis(thema);
+void Verhaeltnis(benchmark::State& state, double basis, double sekunden) {
+  if (basis > 0) state.counters["x_Basis"] = sekunden / basis;
 }
 
 double Sekunden(std::chrono::steady_clock::duration d) {
@@ -76,7 +74,7 @@ void BM_SetPlainText(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.SetBytesProcessed(state.iterations() * bytes.size());
-  Basis("laden") = Sekunden(summe) / static_cast<double>(state.iterations());
+  gBasisLaden = Sekunden(summe) / static_cast<double>(state.iterations());
 }
 
 void BM_Laden(benchmark::State& state) {
@@ -98,7 +96,7 @@ void BM_Laden(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.SetBytesProcessed(state.iterations() * QFileInfo(pfad).size());
-  Verhaeltnis(state, "laden", Sekunden(summe) / static_cast<double>(state.iterations()));
+  Verhaeltnis(state, gBasisLaden, Sekunden(summe) / static_cast<double>(state.iterations()));
 }
 
 struct Speicherziel {
@@ -124,7 +122,7 @@ void BM_EinWrite(benchmark::State& state) {
     if (n != bytes.size()) state.SkipWithError("write");
   }
   state.SetBytesProcessed(state.iterations() * bytes.size());
-  Basis("speichern") = Sekunden(summe) / static_cast<double>(state.iterations());
+  gBasisSpeichern = Sekunden(summe) / static_cast<double>(state.iterations());
 }
 
 void BM_Speichern(benchmark::State& state) {
@@ -145,7 +143,7 @@ void BM_Speichern(benchmark::State& state) {
     summe += std::chrono::steady_clock::now() - anfang;
   }
   state.SetBytesProcessed(state.iterations() * QFileInfo(zielPfad).size());
-  Verhaeltnis(state, "speichern", Sekunden(summe) / static_cast<double>(state.iterations()));
+  Verhaeltnis(state, gBasisSpeichern, Sekunden(summe) / static_cast<double>(state.iterations()));
 }
 
 // Each pair in this order: the baseline first, so the ratio can be formed.
