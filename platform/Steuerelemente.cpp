@@ -1,6 +1,7 @@
 #include "Steuerelemente.h"
 
 #include <QMouseEvent>
+#include <QPixmap>
 
 #include "Ausfuehren.h"
 
@@ -64,6 +65,16 @@ void TLabel::enterEvent(QEnterEvent* event) {
 void TLabel::leaveEvent(QEvent* event) {
   QLabel::leaveEvent(event);
   if (OnMouseLeave) Ausfuehren(OnMouseLeave);
+}
+
+TImage::TImage(QWidget* eltern, int links, int oben, int breite, int hoehe) : QLabel(eltern) {
+  setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  setGeometry(links, oben, breite, hoehe);
+}
+
+void TImage::SetPicture(const QImage& bild) {
+  bild_ = bild;
+  setPixmap(QPixmap::fromImage(bild));
 }
 
 TButton::TButton(QWidget* eltern, const QString& caption, int links, int oben, int breite,

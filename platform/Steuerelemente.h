@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QString>
@@ -41,6 +42,20 @@ class TLabel : public QLabel {
   void Anzeigen(const QString& text);
   QString caption_;
   bool autoSize_;
+};
+
+// A picture at a fixed place, shown at its own size from the top left.
+class TImage : public QLabel {
+  Q_OBJECT
+
+ public:
+  TImage(QWidget* eltern, int links, int oben, int breite, int hoehe);
+
+  void SetPicture(const QImage& bild);
+  const QImage& Picture() const { return bild_; }
+
+ private:
+  QImage bild_;
 };
 
 // A push button. Space and Enter press it while it has the focus; no button

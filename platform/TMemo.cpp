@@ -30,14 +30,23 @@ TMemo::TMemo(QWidget* eltern) : QPlainTextEdit(eltern) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setTabChangesFocus(true);
   connect(document(), &QTextDocument::contentsChanged, this, [this] { merkZeile_ = -1; });
+  connect(document(), &QTextDocument::contentsChange, this,
+          [this](int position, int, int hinzu) { SteuerzeichenSuchen(position, hinzu); });
 }
 
 std::string TMemo::GanzerText() const { return NachWindows1252(document()->toRawText()); }
 
 void TMemo::ErsetzeGanzenText(std::string_view text) {
   if (static_cast<size_t>(TextLaenge()) == text.size() && GanzerText() == text) return;
+  steuerzeichenMoeglich_ = std::any_of(text.begin(), text.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return (b < 0x20 && b != '\r' && b != '\n') || b == 0x7F || b == 0x81 || b == 0x8D ||
+           b == 0x8F || b == 0x90 || b == 0x9D;
+  });
   // setPlainText also empties the undo stack and puts the caret at 0.
+  ganzerTextWirdErsetzt_ = true;
   setPlainText(AusWindows1252(text));
+  ganzerTextWirdErsetzt_ = false;
   verticalScrollBar()->setValue(0);
 }
 
@@ -57,7 +66,10 @@ void TMemo::ErsetzeSelektion(std::string_view text) {
 }
 
 void TMemo::AllesMarkieren() { selectAll(); }
-void TMemo::Leeren() { clear(); }
+void TMemo::Leeren() {
+  clear();
+  steuerzeichenMoeglich_ = false;
+}
 
 void TMemo::SelektionLoeschen() {
   QTextCursor cursor = textCursor();
@@ -77,27 +89,59 @@ qsizetype TMemo::TextLaenge() const {
   return doc->characterCount() - 1 + doc->blockCount() - 1;
 }
 
-bool TMemo::PasstInEineZeile(const QString& text) const {
-  if (!breitenGueltig_) {
-    const QFontMetricsF metrik(font());
-    for (int b = 0; b < 256; ++b) {
-      const char byte = static_cast<char>(b);
-      const QChar c = AusWindows1252(std::string_view(&byte, 1)).front();
-      const bool steuerzeichen = b < 0x20 || (b >= 0x7F && b < 0xA0 && c.unicode() < 0x100);
-      breiten_[static_cast<size_t>(b)] =
-          steuerzeichen || !metrik.inFont(c) ? -1.0 : metrik.horizontalAdvance(c);
+namespace {
+
+bool IstSteuerzeichen(char16_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
+
+// Usable width of one display line: the layout's width less the document
+// margin on either side. Kerning and hinting move a real width by a little;
+// the reserve keeps the shortcuts below on the safe side.
+double SichereBreite(const QPlainTextEdit& feld) {
+  const double verfuegbar = feld.viewport()->width() - 2 * feld.document()->documentMargin();
+  return (verfuegbar - 6) / 1.03;
+}
+
+}  // namespace
+
+void TMemo::BreitenMessen() const {
+  const QFontMetricsF metrik(font());
+  double breiteste = 0;
+  bool alleDa = true;
+  const auto messen = [&](QChar c) {
+    if (IstSteuerzeichen(c.unicode())) return -1.0;
+    if (!metrik.inFont(c)) {
+      alleDa = false;
+      return -1.0;
     }
-    breitenGueltig_ = true;
+    const double w = metrik.horizontalAdvance(c);
+    breiteste = std::max(breiteste, w);
+    return w;
+  };
+  for (char16_t c = 0; c < 256; ++c) breiten_[c] = messen(QChar(c));
+  for (int b = 0x80; b < 0xA0; ++b) {
+    const char byte = static_cast<char>(b);
+    breitenOben_[static_cast<size_t>(b - 0x80)] = messen(AusWindows1252({&byte, 1}).front());
   }
-  const double verfuegbar = viewport()->width() - 2 * document()->documentMargin();
-  // Kerning and hinting move the real width by a little; the margin keeps
-  // this test on the safe side, and anything close gets a real layout.
-  const double grenze = (verfuegbar - 6) / 1.03;
+  breitestes_ = alleDa ? breiteste : 0;
+  breitenGueltig_ = true;
+}
+
+bool TMemo::PasstInEineZeile(QStringView text) const {
+  if (!breitenGueltig_) BreitenMessen();
+  const double grenze = SichereBreite(*this);
+  const double tabulator = tabStopDistance();
   double summe = 0;
   for (const QChar c : text) {
-    const int code = Windows1252Code(c);
-    if (code < 0) return false;
-    const double w = breiten_[static_cast<size_t>(code)];
+    const char16_t u = c.unicode();
+    double w;
+    if (u == u'\t') {
+      w = tabulator;  // at most the distance to the next stop
+    } else if (u < 256) {
+      w = breiten_[u];
+    } else {
+      const int code = Windows1252Code(c);
+      w = code >= 0x80 && code < 0xA0 ? breitenOben_[static_cast<size_t>(code - 0x80)] : -1.0;
+    }
     if (w < 0) return false;
     summe += w;
     if (summe > grenze) return false;
@@ -105,18 +149,54 @@ bool TMemo::PasstInEineZeile(const QString& text) const {
   return true;
 }
 
+void TMemo::SteuerzeichenSuchen(int position, int anzahl) {
+  if (steuerzeichenMoeglich_ || anzahl <= 0 || ganzerTextWirdErsetzt_) return;
+  QTextCursor cursor(document());
+  cursor.setPosition(position);
+  cursor.setPosition(std::min(position + anzahl, document()->characterCount() - 1),
+                     QTextCursor::KeepAnchor);
+  const QString neu = cursor.selectedText();
+  steuerzeichenMoeglich_ = std::any_of(neu.begin(), neu.end(), [](QChar c) {
+    return c != QChar::ParagraphSeparator && IstSteuerzeichen(c.unicode());
+  });
+}
+
 int TMemo::ZeilenImBlock(const QTextBlock& block) const {
   if (block.length() <= 1 || PasstInEineZeile(block.text())) return 1;
+  return LayoutZeilen(block);
+}
+
+int TMemo::LayoutZeilen(const QTextBlock& block) const {
   // The widget's own layout, so the count is what the field shows.
   document()->documentLayout()->blockBoundingRect(block);
   return std::max(1, block.layout()->lineCount());
 }
 
 int TMemo::ZeilenAnzahl() const {
-  int zeilen = 0;
+  if (!breitenGueltig_) BreitenMessen();
+  // Most lines of prose are short enough that their length alone says they
+  // fit. The others are measured on the raw text, fetched once (reading
+  // block by block is far slower on a large document), and only those that
+  // may be too wide go to the layout.
+  const int sicher = steuerzeichenMoeglich_ || breitestes_ <= 0
+                         ? 0
+                         : static_cast<int>(SichereBreite(*this) / breitestes_);
   const QTextDocument* doc = document();
-  for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
-    zeilen += ZeilenImBlock(block);
+  QString roh;
+  int zeilen = 0;
+  for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+    const int laenge = block.length() - 1;
+    if (laenge <= sicher) {
+      ++zeilen;
+      continue;
+    }
+    if (roh.isNull()) roh = doc->toRawText();
+    if (PasstInEineZeile(QStringView(roh).sliced(block.position(), laenge))) {
+      ++zeilen;
+    } else {
+      zeilen += LayoutZeilen(block);
+    }
+  }
   if (doc->lastBlock().length() <= 1) --zeilen;  // the empty last line
   return zeilen;
 }

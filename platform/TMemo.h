@@ -72,13 +72,24 @@ class TMemo : public QPlainTextEdit {
   qsizetype ByteOffset(int position) const;
   // Display lines of one block; short blocks need no layout.
   int ZeilenImBlock(const QTextBlock& block) const;
-  bool PasstInEineZeile(const QString& text) const;
+  int LayoutZeilen(const QTextBlock& block) const;
+  bool PasstInEineZeile(QStringView text) const;
+  void BreitenMessen() const;
+  void SteuerzeichenSuchen(int position, int anzahl);
 
   QList<QKeySequence> menuTasten_;
-  // Advance width per Windows-1252 code in the current font; negative where
-  // only a real layout can tell (control characters, missing glyphs).
+  // Advance width per character in the current font: Latin-1 by code point,
+  // the Windows-1252 letters above it by their byte. Negative where only a
+  // real layout can tell (control characters, glyphs the font lacks).
   mutable std::array<double, 256> breiten_{};
+  mutable std::array<double, 32> breitenOben_{};
   mutable bool breitenGueltig_ = false;
+  // The widest character; zero when some glyph is missing from the font.
+  // A line no longer than the field's width over it fits whatever it holds,
+  // unless the text may hold control characters (a tab is wide).
+  mutable double breitestes_ = 0;
+  bool steuerzeichenMoeglich_ = false;
+  bool ganzerTextWirdErsetzt_ = false;
   // The last display line asked for, so printing line by line is linear.
   mutable int merkZeile_ = -1;
   mutable int merkBlock_ = -1;

@@ -5,6 +5,7 @@
 #include "Hinweisfenster.h"
 #include "Hinweisfenster2.h"
 #include "Infoform.h"
+#include "Programmsymbol.h"
 #include "Speicherfenster.h"
 #include "Speicherfenster2.h"
 #include "Zeilenzaehler.h"
@@ -12,6 +13,7 @@
 namespace umlautix {
 
 void FensterErzeugen() {
+  ProgrammSymbolSetzen();
   Programmfenster = new TProgrammfenster;
   Hinweis = new THinweis;
   Hinweis2 = new THinweis2;
