@@ -2,8 +2,12 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontDatabase>
 #include <QString>
 #include <functional>
+#include <memory>
+
+class QPrinter;
 
 namespace umlautix {
 
@@ -39,17 +43,33 @@ class TSaveDialog : public TOpenDialog {
   bool Execute() override;
 };
 
-// The font dialog: face, size, style and script in Font, the colour beside it.
+// The font dialog: face, size and style in Font, the colour and the script
+// beside it, since a Qt font carries neither.
 class TFontDialog {
  public:
   QFont Font;
   QColor Color;
+  QFontDatabase::WritingSystem Schriftsystem = QFontDatabase::Any;
   bool Execute();
 };
 
+// The print dialog. It keeps the printer with the settings chosen last, so
+// that the next run shows them again.
 class TPrintDialog {
  public:
+  TPrintDialog();
+  ~TPrintDialog();
+  TPrintDialog(const TPrintDialog&) = delete;
+  TPrintDialog& operator=(const TPrintDialog&) = delete;
+
+  // Set up from the system's default printer when first needed.
+  QPrinter& Drucker();
+  // On confirmation the printer holds the choice. Throws when no printer
+  // can be set up, or when a job on it is still open.
   bool Execute();
+
+ private:
+  std::unique_ptr<QPrinter> drucker_;
 };
 
 }  // namespace umlautix

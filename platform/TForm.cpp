@@ -113,9 +113,11 @@ void TForm::showEvent(QShowEvent* event) {
     const QSize rahmen = frameGeometry().size() - geometry().size();
     if (rahmen.isEmpty()) return;
     GeschaetzterRahmen() = rahmen;
-    const QPoint platz = pos();
     GroesseAnwenden();
-    move(platz);
+    // Placed before the frame existed, the window stands with its client
+    // area at the designed point; now the frame itself goes there, unless
+    // the user has moved the window meanwhile.
+    if (geometry().topLeft() == ErsterPlatz()) move(ErsterPlatz());
   });
 }
 

@@ -239,6 +239,23 @@ void TMemo::SetAusrichtung(Qt::Alignment ausrichtung) {
   viewport()->update();
 }
 
+void TMemo::SetSchrift(const QFont& schrift) {
+  QFont ganz = schrift;
+  ganz.setResolveMask(QFont::AllPropertiesResolved);
+  setFont(ganz);
+}
+
+QColor TMemo::Schriftfarbe() const { return palette().color(QPalette::Active, QPalette::Text); }
+
+void TMemo::SetSchriftfarbe(const QColor& farbe) {
+  QPalette palette = this->palette();
+  // The disabled group keeps its grey, so the field still looks inactive
+  // while a blocking window is open.
+  palette.setColor(QPalette::Active, QPalette::Text, farbe);
+  palette.setColor(QPalette::Inactive, QPalette::Text, farbe);
+  setPalette(palette);
+}
+
 int TMemo::Position(qsizetype byteOffset) const {
   // Each line break before a block is one position but two bytes.
   const QTextDocument* doc = document();

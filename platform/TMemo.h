@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+#include <QFontDatabase>
 #include <QKeySequence>
 #include <QList>
 #include <QPlainTextEdit>
@@ -49,6 +51,17 @@ class TMemo : public QPlainTextEdit {
   Qt::Alignment Ausrichtung() const;
   void SetAusrichtung(Qt::Alignment ausrichtung);
 
+  // The font is the widget's font, replaced as a whole: nothing of it is
+  // taken from the window's font. Its colour is the palette's text colour.
+  void SetSchrift(const QFont& schrift);
+  QColor Schriftfarbe() const;
+  void SetSchriftfarbe(const QColor& farbe);
+  // The script chosen with the font. Qt finds every glyph by its Unicode
+  // code, so it changes nothing on screen; it is kept so that the font
+  // dialog shows it again.
+  QFontDatabase::WritingSystem Schriftsystem() const { return schriftsystem_; }
+  void SetSchriftsystem(QFontDatabase::WritingSystem system) { schriftsystem_ = system; }
+
   // The selection over the bytes of the text.
   qsizetype SelStart() const;
   qsizetype SelLength() const;
@@ -78,6 +91,7 @@ class TMemo : public QPlainTextEdit {
   void SteuerzeichenSuchen(int position, int anzahl);
 
   QList<QKeySequence> menuTasten_;
+  QFontDatabase::WritingSystem schriftsystem_ = QFontDatabase::Any;
   // Advance width per character in the current font: Latin-1 by code point,
   // the Windows-1252 letters above it by their byte. Negative where only a
   // real layout can tell (control characters, glyphs the font lacks).

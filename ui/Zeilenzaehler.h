@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Steuerelemente.h"
 #include "TForm.h"
 
 namespace umlautix {
@@ -9,6 +10,11 @@ class TZeilenFenster : public TForm {
 
  public:
   TZeilenFenster();
+
+  TButton* ZeilenZaehlerOK;
+  TLabel* ZeilenZaehlerLabel;
+
+  void ZeilenZaehlerOKClick(QObject* Sender);
 };
 
 extern TZeilenFenster* ZeilenFenster;

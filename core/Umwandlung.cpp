@@ -1,0 +1,685 @@
+#include "Umwandlung.h"
+
+#include <array>
+#include <cassert>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <utility>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+// UMLAUTIX_OHNE_SIMD erzwingt den skalaren Weg, UMLAUTIX_OHNE_AVX2 den mit
+// SSE2, um sie auch auf Rechnern zu pruefen, die mehr koennten.
+#if !defined(UMLAUTIX_OHNE_SIMD) && defined(__SSE2__)
+#define UMLAUTIX_SSE2 1
+#include <emmintrin.h>
+#if !defined(UMLAUTIX_OHNE_AVX2) && defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define UMLAUTIX_AVX2 1
+#include <immintrin.h>
+#endif
+#endif
+
+namespace umlautix {
+
+namespace {
+
+// Die Bytes sind Windows-1252, nicht UTF-8: ein Zeichen, ein Byte.
+constexpr Paar hinPaare[] = {
+    {"&", "&amp;"},
+    {"\xE4", "&auml;"},
+    {"\xC4", "&Auml;"},
+    {"\xF6", "&ouml;"},
+    {"\xD6", "&Ouml;"},
+    {"\xFC", "&uuml;"},
+    {"\xDC", "&Uuml;"},
+    {"\xDF", "&szlig;"},
+    // Nur in HinMitKlammerFolge:
+    {"\"", "&quot;"},
+    {"<", "&lt;"},
+    {">", "&gt;"},
+};
+constexpr std::size_t hinOhneKlammerAnzahl = 8;
+
+constexpr Paar rueckPaare[] = {
+    {"&auml;", "\xE4"},
+    {"&Auml;", "\xC4"},
+    {"&ouml;", "\xF6"},
+    {"&Ouml;", "\xD6"},
+    {"&uuml;", "\xFC"},
+    {"&Uuml;", "\xDC"},
+    {"&szlig;", "\xDF"},
+    {"&quot;", "\""},
+    {"&lt;", "<"},
+    {"&gt;", ">"},
+    {"&amp;", "&"},
+};
+
+}  // namespace
+
+const Folge HinOhneKlammerFolge{hinPaare, hinOhneKlammerAnzahl};
+const Folge HinMitKlammerFolge{hinPaare};
+const Folge RueckFolge{rueckPaare};
+
+// ---------------------------------------------------------------------------
+// Schrittweise: die Regel so, wie sie definiert ist.
+
+std::string UmwandelnSchrittweise(std::string_view text, const Folge& liste) {
+  std::string ergebnis(text);
+  std::string naechstes;
+  for (const Paar& paar : liste) {
+    if (paar.suche.empty()) continue;
+    std::size_t pos = ergebnis.find(paar.suche);
+    if (pos == std::string::npos) continue;
+    naechstes.clear();
+    std::size_t rest = 0;
+    while (pos != std::string::npos) {
+      naechstes.append(ergebnis, rest, pos - rest);
+      naechstes.append(paar.ersatz);
+      rest = pos + paar.suche.size();
+      pos = ergebnis.find(paar.suche, rest);
+    }
+    naechstes.append(ergebnis, rest, std::string::npos);
+    ergebnis.swap(naechstes);
+  }
+  return ergebnis;
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Warum ein einziger Durchlauf dasselbe liefert wie die Schritte nacheinander.
+//
+// Hin-Folgen: jeder Suchtext ist ein einzelnes Zeichen, alle verschieden, und
+// kein Ersatz enthaelt das Suchzeichen eines *spaeteren* Paars. Dann findet
+// jedes Paar genau die Stellen, an denen sein Zeichen im Original stand, und
+// man kann jedes Byte unabhaengig ueber eine Tabelle ersetzen. (Dass "&auml;"
+// ein "&" enthaelt, schadet nicht: das "&"-Paar ist schon vorbei.)
+//
+// RueckFolge: jeder Suchtext beginnt mit '&', endet mit ';' und enthaelt keins
+// von beiden dazwischen. Ein Vorkommen reicht also von einem '&' bis zum
+// naechsten ';' ohne weiteres '&' dazwischen und ist durch sein '&' eindeutig
+// bestimmt: Vorkommen verschiedener Paare ueberlappen nie. Jeder Ersatz ist
+// nicht leer und enthaelt kein Zeichen aus dem Suchtext eines spaeteren Paars,
+// also entsteht durch eine Ersetzung kein neues Vorkommen fuer spaeter, und
+// keins verschwindet. Damit ist das Ergebnis: alle Vorkommen im Original auf
+// einmal ersetzt -- genau das, was ein Lauf von links nach rechts tut, der an
+// jedem '&' prueft, ob dort ein Suchtext beginnt, und danach hinter dem ';'
+// weitermacht. Das "&" aus "&amp;" wird dabei nie erneut angesehen, so wie es
+// auch das letzte Paar der Folge ist.
+//
+// Beide Bedingungen werden unten zur Uebersetzungszeit geprueft.
+
+constexpr bool enthaelt(std::string_view text, char zeichen) {
+  for (char c : text)
+    if (c == zeichen) return true;
+  return false;
+}
+
+constexpr bool teilen(std::string_view a, std::string_view b) {
+  for (char c : a)
+    if (enthaelt(b, c)) return true;
+  return false;
+}
+
+// Laengster Ersatz einer Hin-Folge; er wird mit einem 8-Byte-Speicherbefehl
+// geschrieben.
+constexpr std::size_t maxHinErsatz = 8;
+
+constexpr bool zeichenweiseErsetzbar(const Paar* paare, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    if (paare[i].suche.size() != 1 || paare[i].ersatz.size() > maxHinErsatz ||
+        paare[i].ersatz.empty())
+      return false;
+    for (std::size_t j = i + 1; j < n; ++j) {
+      if (paare[i].suche == paare[j].suche) return false;
+      if (enthaelt(paare[i].ersatz, paare[j].suche[0])) return false;
+    }
+  }
+  return true;
+}
+
+constexpr bool referenzenOhneRueckwirkung(const Paar* paare, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    std::string_view s = paare[i].suche;
+    // Mindestens ein Zeichen zwischen '&' und ';', hoechstens 8 Bytes, damit
+    // der Vergleich in ein Maschinenwort passt. Der Ersatz ist genau ein
+    // Zeichen, das Ergebnis also nie laenger als der Text.
+    if (s.size() < 3 || s.size() > 8 || s.front() != '&' || s.back() != ';') return false;
+    if (enthaelt(s.substr(1, s.size() - 2), '&') || enthaelt(s.substr(1, s.size() - 2), ';'))
+      return false;
+    if (paare[i].ersatz.size() != 1) return false;
+    for (std::size_t j = i + 1; j < n; ++j) {
+      if (s == paare[j].suche) return false;
+      if (teilen(paare[i].ersatz, paare[j].suche)) return false;
+    }
+  }
+  return true;
+}
+
+static_assert(zeichenweiseErsetzbar(hinPaare, hinOhneKlammerAnzahl));
+static_assert(zeichenweiseErsetzbar(hinPaare, std::size(hinPaare)));
+static_assert(referenzenOhneRueckwirkung(rueckPaare, std::size(rueckPaare)));
+
+// ---------------------------------------------------------------------------
+// Der Ergebnispuffer wird in einem Stueck angelegt. Bei grossen Texten kostet
+// sonst das erste Beruehren jeder 4-KiB-Seite (ein Seitenfehler, den der Kern
+// mit Nullen fuellt) mehr als die ganze Umwandlung; in virtuellen Maschinen
+// ein Vielfaches. Grosse Seiten machen daraus wenige Fehler. Das ist nur ein
+// Hinweis an den Kern; klappt er nicht, bleibt alles richtig, nur langsamer.
+std::string puffer(std::size_t laenge) {
+  std::string s;
+  s.reserve(laenge);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t grosseSeite = std::uintptr_t{2} << 20;
+  if (laenge >= 2 * grosseSeite) {
+    const auto anfang = reinterpret_cast<std::uintptr_t>(&s[0]);
+    const std::uintptr_t von = (anfang + grosseSeite - 1) & ~(grosseSeite - 1);
+    const std::uintptr_t bis = (anfang + laenge) & ~(grosseSeite - 1);
+    if (bis > von) madvise(reinterpret_cast<void*>(von), bis - von, MADV_HUGEPAGE);
+  }
+#endif
+  s.resize(laenge);
+  return s;
+}
+
+// ---------------------------------------------------------------------------
+// Hin: Byte fuer Byte ueber eine Tabelle.
+
+struct ByteErsatz {
+  std::array<unsigned char, 256> laenge{};  // 0: Byte bleibt
+  std::array<std::array<char, maxHinErsatz>, 256> text{};
+};
+
+constexpr ByteErsatz baueByteErsatz(std::size_t n) {
+  ByteErsatz t{};
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto b = static_cast<unsigned char>(hinPaare[i].suche[0]);
+    t.laenge[b] = static_cast<unsigned char>(hinPaare[i].ersatz.size());
+    for (std::size_t k = 0; k < hinPaare[i].ersatz.size(); ++k) t.text[b][k] = hinPaare[i].ersatz[k];
+  }
+  return t;
+}
+
+constexpr ByteErsatz ersatzOhneKlammer = baueByteErsatz(hinOhneKlammerAnzahl);
+constexpr ByteErsatz ersatzMitKlammer = baueByteErsatz(std::size(hinPaare));
+
+// Fuer die Blockpruefung sind die Suchzeichen zu Gruppen zusammengefasst: ein
+// Byte b gehoert dazu, wenn (b & maske) == wert. Zeichen, die sich nur in einem
+// Bit unterscheiden (ae/Ae, < und >), kosten so einen Vergleich statt zwei.
+// `mehr` ist, um wie viele Bytes der Ersatz laenger ist als das Zeichen.
+struct Gruppe {
+  unsigned char maske;
+  unsigned char wert;
+  unsigned char mehr;
+};
+
+constexpr Gruppe gruppenOhneKlammer[] = {
+    {0xDF, 0xC4, 5},  // Ae, ae
+    {0xDF, 0xD6, 5},  // Oe, oe
+    {0xDF, 0xDC, 5},  // Ue, ue
+    {0xFF, 0xDF, 6},  // sz
+    {0xFF, '&', 4},
+};
+constexpr Gruppe gruppenMitKlammer[] = {
+    {0xDF, 0xC4, 5}, {0xDF, 0xD6, 5}, {0xDF, 0xDC, 5}, {0xFF, 0xDF, 6}, {0xFF, '&', 4},
+    {0xFF, '"', 5},
+    {0xFD, '<', 3},  // < und >
+};
+
+// Die Gruppen sind von Hand gewaehlt; hier wird geprueft, dass sie genau die
+// Zeichen der Tabelle treffen, jedes hoechstens einmal und mit der richtigen
+// Mehrlaenge. Der Schreiblauf nimmt jedes Nicht-ASCII-Byte als Kandidaten und
+// fragt fuer ASCII nur die Gruppen mit ASCII-Wert; auch damit muss jedes zu
+// ersetzende Byte erfasst sein.
+template <std::size_t N>
+constexpr bool gruppenPassen(const Gruppe (&gruppen)[N], const ByteErsatz& t) {
+  for (unsigned b = 0; b < 256; ++b) {
+    unsigned treffer = 0, mehr = 0;
+    bool kandidat = b >= 0x80;
+    for (const Gruppe& g : gruppen) {
+      if ((b & g.maske) != g.wert) continue;
+      ++treffer;
+      mehr += g.mehr;
+      if (g.wert < 0x80) kandidat = true;
+    }
+    const unsigned laenge = t.laenge[b];
+    if (treffer > 1 || mehr != (laenge != 0 ? laenge - 1 : 0)) return false;
+    if (laenge != 0 && !kandidat) return false;
+  }
+  return true;
+}
+
+static_assert(gruppenPassen(gruppenOhneKlammer, ersatzOhneKlammer));
+static_assert(gruppenPassen(gruppenMitKlammer, ersatzMitKlammer));
+
+inline unsigned niedrigstesBit(std::uint64_t x) {
+#if defined(__GNUC__)
+  return static_cast<unsigned>(__builtin_ctzll(x));
+#else
+  unsigned i = 0;
+  while ((x & 1u) == 0) {
+    x >>= 1;
+    ++i;
+  }
+  return i;
+#endif
+}
+
+// Skalar, fuer Reste hinter dem SIMD-Teil und Maschinen ohne SSE2.
+std::size_t mehrlaengeSkalar(const unsigned char* p, const unsigned char* ende,
+                             const ByteErsatz& t) {
+  std::size_t mehr = 0;
+  for (; p < ende; ++p) {
+    const unsigned laenge = t.laenge[*p];
+    if (laenge != 0) mehr += laenge - 1;
+  }
+  return mehr;
+}
+
+char* ersetzeSkalar(const unsigned char* p, const unsigned char* ende, char* ziel,
+                    const ByteErsatz& t) {
+  const unsigned char* lauf = p;
+  for (; p < ende; ++p) {
+    const unsigned laenge = t.laenge[*p];
+    if (laenge == 0) continue;
+    const auto stueck = static_cast<std::size_t>(p - lauf);
+    std::memcpy(ziel, lauf, stueck);
+    ziel += stueck;
+    std::memcpy(ziel, t.text[*p].data(), laenge);
+    ziel += laenge;
+    lauf = p + 1;
+  }
+  const auto stueck = static_cast<std::size_t>(ende - lauf);
+  std::memcpy(ziel, lauf, stueck);
+  return ziel + stueck;
+}
+
+// ---------------------------------------------------------------------------
+// Rueck: an jedem '&' nachsehen, ob eine bekannte Referenz beginnt.
+
+// Platz hinter den Paaren fuer "keine Referenz": ein '&', das bleibt.
+constexpr std::size_t keineReferenz = std::size(rueckPaare);
+
+struct Referenzen {
+  // Je Byte nach '&' die (hoechstens zwei) Paare, deren Name damit beginnt.
+  std::array<std::array<unsigned char, 2>, 256> kandidaten{};
+  // Suchtext und Maske auf 8 Bytes aufgefuellt, damit ein Vergleich ein
+  // Wortvergleich wird.
+  std::array<std::array<unsigned char, 8>, keineReferenz + 1> muster{};
+  std::array<std::array<unsigned char, 8>, keineReferenz + 1> maske{};
+  std::array<unsigned char, keineReferenz + 1> laenge{};
+  std::array<char, keineReferenz + 1> ersatz{};
+  bool hoechstensZweiJeAnfang = true;
+};
+
+constexpr Referenzen baueReferenzen() {
+  Referenzen r{};
+  const auto keine = static_cast<unsigned char>(keineReferenz);
+  for (auto& k : r.kandidaten) k = {keine, keine};
+  for (std::size_t i = 0; i < keineReferenz; ++i) {
+    const std::string_view s = rueckPaare[i].suche;
+    auto& k = r.kandidaten[static_cast<unsigned char>(s[1])];
+    if (k[0] == keine)
+      k[0] = static_cast<unsigned char>(i);
+    else if (k[1] == keine)
+      k[1] = static_cast<unsigned char>(i);
+    else
+      r.hoechstensZweiJeAnfang = false;
+    for (std::size_t b = 0; b < s.size(); ++b) {
+      r.muster[i][b] = static_cast<unsigned char>(s[b]);
+      r.maske[i][b] = 0xFF;
+    }
+    r.laenge[i] = static_cast<unsigned char>(s.size());
+    r.ersatz[i] = rueckPaare[i].ersatz[0];
+  }
+  // Maske 0 und Muster ungleich 0: passt auf kein Wort.
+  r.muster[keineReferenz][0] = 1;
+  r.laenge[keineReferenz] = 1;
+  r.ersatz[keineReferenz] = '&';
+  return r;
+}
+
+constexpr Referenzen referenzen = baueReferenzen();
+static_assert(referenzen.hoechstensZweiJeAnfang);
+
+inline std::uint64_t wort(const unsigned char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
+// `p` zeigt auf ein '&', dahinter liegen mindestens 7 lesbare Bytes. Liefert
+// den Index des erkannten Paars oder keineReferenz. Ohne Verzweigung, weil
+// sich bei dicht gesetzten Referenzen kaum vorhersagen laesst, welche kommt.
+inline std::size_t erkenneWort(const unsigned char* p) {
+  const auto& k = referenzen.kandidaten[p[1]];
+  const std::uint64_t w = wort(p);
+  const bool erste = (w & wort(referenzen.maske[k[0]].data())) == wort(referenzen.muster[k[0]].data());
+  const bool zweite = (w & wort(referenzen.maske[k[1]].data())) == wort(referenzen.muster[k[1]].data());
+  return erste ? k[0] : zweite ? k[1] : keineReferenz;
+}
+
+// Wie erkenneWort, aber ohne Annahme ueber das, was hinter `p` liegt.
+inline std::size_t erkenneRand(const unsigned char* p, const unsigned char* ende) {
+  if (ende - p < 2) return keineReferenz;
+  for (const unsigned char i : referenzen.kandidaten[p[1]]) {
+    const unsigned laenge = referenzen.laenge[i];
+    if (i != keineReferenz && static_cast<std::size_t>(ende - p) >= laenge &&
+        std::memcmp(p, referenzen.muster[i].data(), laenge) == 0)
+      return i;
+  }
+  return keineReferenz;
+}
+
+// Skalar ab `p`, mit memchr von '&' zu '&'.
+char* rueckSkalar(const unsigned char* p, const unsigned char* ende, char* ziel) {
+  while (p < ende) {
+    const auto* und = static_cast<const unsigned char*>(
+        std::memchr(p, '&', static_cast<std::size_t>(ende - p)));
+    if (und == nullptr) break;
+    const auto stueck = static_cast<std::size_t>(und - p);
+    std::memcpy(ziel, p, stueck);
+    ziel += stueck;
+    const std::size_t r = ende - und >= 8 ? erkenneWort(und) : erkenneRand(und, ende);
+    *ziel++ = referenzen.ersatz[r];
+    p = und + referenzen.laenge[r];
+  }
+  const auto stueck = static_cast<std::size_t>(ende - p);
+  std::memcpy(ziel, p, stueck);
+  return ziel + stueck;
+}
+
+// ---------------------------------------------------------------------------
+// SIMD
+
+#ifdef UMLAUTIX_SSE2
+
+// Die Kerne sind einmal geschrieben und werden mit SSE2 (gibt es auf jedem
+// x86-64) oder, wenn der Prozessor es kann, mit AVX2 uebersetzt. Vor allem der
+// Zaehllauf ist reine Rechenarbeit und wird mit doppelt so breiten Registern
+// deutlich schneller.
+struct Sse2 {
+  using V = __m128i;
+  static constexpr unsigned breite = 16;
+  static V lade(const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+  static void speichere(char* p, V v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+  static V alle(unsigned char b) { return _mm_set1_epi8(static_cast<char>(b)); }
+  static V null() { return _mm_setzero_si128(); }
+  static V gleich(V a, V b) { return _mm_cmpeq_epi8(a, b); }
+  static V und(V a, V b) { return _mm_and_si128(a, b); }
+  static V oder(V a, V b) { return _mm_or_si128(a, b); }
+  static V plus8(V a, V b) { return _mm_add_epi8(a, b); }
+  static V plus64(V a, V b) { return _mm_add_epi64(a, b); }
+  // Summe je 8 Bytes als 64-Bit-Zahl.
+  static V summe8(V v) { return _mm_sad_epu8(v, _mm_setzero_si128()); }
+  static std::uint64_t summe64(V v) {
+    alignas(16) std::uint64_t teile[2];
+    _mm_store_si128(reinterpret_cast<__m128i*>(teile), v);
+    return teile[0] + teile[1];
+  }
+  static std::uint64_t bits(V v) { return static_cast<std::uint16_t>(_mm_movemask_epi8(v)); }
+};
+
+#if defined(UMLAUTIX_AVX2)
+#define UMLAUTIX_MIT_AVX2 __attribute__((target("avx2")))
+struct Avx2 {
+  using V = __m256i;
+  static constexpr unsigned breite = 32;
+  UMLAUTIX_MIT_AVX2 static V lade(const unsigned char* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  }
+  UMLAUTIX_MIT_AVX2 static void speichere(char* p, V v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+  }
+  UMLAUTIX_MIT_AVX2 static V alle(unsigned char b) { return _mm256_set1_epi8(static_cast<char>(b)); }
+  UMLAUTIX_MIT_AVX2 static V null() { return _mm256_setzero_si256(); }
+  UMLAUTIX_MIT_AVX2 static V gleich(V a, V b) { return _mm256_cmpeq_epi8(a, b); }
+  UMLAUTIX_MIT_AVX2 static V und(V a, V b) { return _mm256_and_si256(a, b); }
+  UMLAUTIX_MIT_AVX2 static V oder(V a, V b) { return _mm256_or_si256(a, b); }
+  UMLAUTIX_MIT_AVX2 static V plus8(V a, V b) { return _mm256_add_epi8(a, b); }
+  UMLAUTIX_MIT_AVX2 static V plus64(V a, V b) { return _mm256_add_epi64(a, b); }
+  UMLAUTIX_MIT_AVX2 static V summe8(V v) { return _mm256_sad_epu8(v, _mm256_setzero_si256()); }
+  UMLAUTIX_MIT_AVX2 static std::uint64_t summe64(V v) {
+    alignas(32) std::uint64_t teile[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(teile), v);
+    return teile[0] + teile[1] + teile[2] + teile[3];
+  }
+  UMLAUTIX_MIT_AVX2 static std::uint64_t bits(V v) {
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
+  }
+};
+#endif
+
+// GCC warnt, dass 32-Byte-Werte ohne AVX anders zurueckgegeben wuerden. Die
+// Kerne haben interne Bindung und werden immer vollstaendig in eine Funktion
+// mit dem passenden Befehlssatz eingebettet; einen Aufruf ueber diese
+// Schnittstelle gibt es nicht. Ohne pop, weil GCC einen Teil dieser
+// Warnungen erst am Ende der Datei ausgibt.
+#if defined(UMLAUTIX_AVX2)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+#define UMLAUTIX_EINBETTEN inline __attribute__((always_inline))
+
+// Alle Bytes, die zur Gruppe gehoeren, werden 0xFF.
+template <class S, unsigned char Maske, unsigned char Wert>
+UMLAUTIX_EINBETTEN typename S::V trifft(const typename S::V& v) {
+  if constexpr (Maske == 0xFF)
+    return S::gleich(v, S::alle(Wert));
+  else
+    return S::gleich(S::und(v, S::alle(Maske)), S::alle(Wert));
+}
+
+// Je Byte die Mehrlaenge seines Ersatzes, 0 wo es bleibt.
+template <class S, const auto& G, std::size_t... I>
+UMLAUTIX_EINBETTEN typename S::V mehrlaenge(const typename S::V& v, std::index_sequence<I...>) {
+  typename S::V r = S::null();
+  ((r = S::oder(r, S::und(trifft<S, G[I].maske, G[I].wert>(v), S::alle(G[I].mehr)))), ...);
+  return r;
+}
+
+// Hohes Bit gesetzt, wo das Byte ersetzt werden koennte: jedes Nicht-ASCII-
+// Byte und die ASCII-Gruppen. Nicht-ASCII ohne Ersatz (etwa e-Akut) ist in
+// deutschem Text selten und wird im Schreiblauf ueber die Tabelle aussortiert;
+// dafuer entfallen hier die Vergleiche fuer die Umlaute.
+template <class S, const auto& G, std::size_t... I>
+UMLAUTIX_EINBETTEN typename S::V kandidaten(const typename S::V& v, std::index_sequence<I...>) {
+  typename S::V r = v;
+  ((r = G[I].wert < 0x80 ? S::oder(r, trifft<S, G[I].maske, G[I].wert>(v)) : r), ...);
+  return r;
+}
+
+// Gearbeitet wird in Fenstern von 64 Bytes, also 64 / breite Registern.
+template <class S>
+constexpr auto register64 = std::make_index_sequence<64 / S::breite>{};
+
+template <class S, const auto& G, std::size_t... K>
+UMLAUTIX_EINBETTEN typename S::V mehrlaenge64(const unsigned char* p, std::index_sequence<K...>) {
+  constexpr auto gruppen = std::make_index_sequence<std::size(G)>{};
+  // Byteweise addieren geht: je Byte hoechstens 6, und das in hoechstens vier
+  // Registern.
+  typename S::V r = S::null();
+  ((r = S::plus8(r, mehrlaenge<S, G>(S::lade(p + K * S::breite), gruppen))), ...);
+  return S::summe8(r);
+}
+
+template <class S, const auto& G, std::size_t... K>
+UMLAUTIX_EINBETTEN std::uint64_t kandidaten64(const unsigned char* p, std::index_sequence<K...>) {
+  constexpr auto gruppen = std::make_index_sequence<std::size(G)>{};
+  return ((S::bits(kandidaten<S, G>(S::lade(p + K * S::breite), gruppen)) << (K * S::breite)) | ...);
+}
+
+template <class S, std::size_t... K>
+UMLAUTIX_EINBETTEN void kopiere64(char* ziel, const unsigned char* p, std::index_sequence<K...>) {
+  (S::speichere(ziel + K * S::breite, S::lade(p + K * S::breite)), ...);
+}
+
+template <class S, const auto& G, const ByteErsatz& T>
+UMLAUTIX_EINBETTEN std::string hinKern(std::string_view text) {
+  const auto* anfang = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* ende = anfang + text.size();
+
+  // Erster Lauf: nur zaehlen, damit das Ergebnis genau einmal angelegt wird.
+  const unsigned char* p = anfang;
+  typename S::V summe = S::null();
+  for (; ende - p >= 64; p += 64) summe = S::plus64(summe, mehrlaenge64<S, G>(p, register64<S>));
+  const std::size_t mehr = static_cast<std::size_t>(S::summe64(summe)) + mehrlaengeSkalar(p, ende, T);
+
+  std::string ergebnis = puffer(text.size() + mehr);
+  char* ziel = &ergebnis[0];
+
+  // Zweiter Lauf. Vor jedem Treffer wird das Stueck davor mit einem ganzen
+  // Fenster geschrieben, aber nur so weit vorgerueckt, wie es lang ist; den
+  // Ueberhang ueberschreibt das naechste Schreiben. Das erspart eine
+  // Verzweigung je Stuecklaenge. Solange noch 128 Eingabebytes folgen, bleiben
+  // die Lesezugriffe im Text und, weil kein Byte kuerzer wird, auch die
+  // Schreibzugriffe im Ergebnis.
+  p = anfang;
+  for (; ende - p >= 128; p += 64) {
+    std::uint64_t maske = kandidaten64<S, G>(p, register64<S>);
+    unsigned start = 0;
+    while (maske != 0) {
+      const unsigned i = niedrigstesBit(maske);
+      maske &= maske - 1;
+      const unsigned char b = p[i];
+      const unsigned laenge = T.laenge[b];
+      if (laenge == 0) continue;
+      kopiere64<S>(ziel, p + start, register64<S>);
+      ziel += i - start;
+      std::memcpy(ziel, T.text[b].data(), maxHinErsatz);
+      ziel += laenge;
+      start = i + 1;
+    }
+    kopiere64<S>(ziel, p + start, register64<S>);
+    ziel += 64 - start;
+  }
+  ziel = ersetzeSkalar(p, ende, ziel, T);
+  assert(ziel == ergebnis.data() + ergebnis.size());
+  (void)ziel;
+  return ergebnis;
+}
+
+template <class S, std::size_t... K>
+UMLAUTIX_EINBETTEN std::uint64_t undBits64(const unsigned char* p, std::index_sequence<K...>) {
+  return ((S::bits(S::gleich(S::lade(p + K * S::breite), S::alle('&'))) << (K * S::breite)) | ...);
+}
+
+template <class S>
+UMLAUTIX_EINBETTEN std::string rueckKern(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* ende = p + text.size();
+  // Jede Ersetzung verkuerzt, also reicht die Eingabelaenge; am Ende wird nur
+  // gekuerzt, was keinen neuen Speicher anfordert.
+  std::string ergebnis = puffer(text.size());
+  char* const anfang = &ergebnis[0];
+  char* ziel = anfang;
+
+  // Fenster wie bei Hin. Eine Referenz kann ueber das Fensterende reichen;
+  // dann beginnt das naechste Fenster hinter ihr. Mit 128 Bytes Vorlauf
+  // bleiben alle Lesezugriffe im Text, und weil das Ergebnis bis zu jeder
+  // Stelle nie laenger ist als die Eingabe, alle Schreibzugriffe im Puffer.
+  while (ende - p >= 128) {
+    std::uint64_t maske = undBits64<S>(p, register64<S>);
+    unsigned start = 0;
+    while (maske != 0) {
+      const unsigned i = niedrigstesBit(maske);
+      kopiere64<S>(ziel, p + start, register64<S>);
+      ziel += i - start;
+      const std::size_t r = erkenneWort(p + i);
+      *ziel++ = referenzen.ersatz[r];
+      start = i + referenzen.laenge[r];
+      // In einer Referenz steht kein '&'; weiter geht es hinter ihr.
+      maske = start < 64 ? maske & (~std::uint64_t{0} << start) : 0;
+    }
+    if (start < 64) {
+      kopiere64<S>(ziel, p + start, register64<S>);
+      ziel += 64 - start;
+      p += 64;
+    } else {
+      p += start;
+    }
+  }
+  ziel = rueckSkalar(p, ende, ziel);
+  ergebnis.resize(static_cast<std::size_t>(ziel - anfang));
+  return ergebnis;
+}
+
+template <const auto& G, const ByteErsatz& T>
+std::string hinSse2(std::string_view text) {
+  return hinKern<Sse2, G, T>(text);
+}
+std::string rueckSse2(std::string_view text) { return rueckKern<Sse2>(text); }
+
+#if defined(UMLAUTIX_AVX2)
+template <const auto& G, const ByteErsatz& T>
+UMLAUTIX_MIT_AVX2 std::string hinAvx2(std::string_view text) {
+  return hinKern<Avx2, G, T>(text);
+}
+UMLAUTIX_MIT_AVX2 std::string rueckAvx2(std::string_view text) { return rueckKern<Avx2>(text); }
+
+bool kannAvx2() {
+  static const bool kann = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return kann;
+}
+#endif
+
+template <const auto& G, const ByteErsatz& T>
+std::string hin(std::string_view text) {
+#if defined(UMLAUTIX_AVX2)
+  if (kannAvx2()) return hinAvx2<G, T>(text);
+#endif
+  return hinSse2<G, T>(text);
+}
+
+std::string rueck(std::string_view text) {
+#if defined(UMLAUTIX_AVX2)
+  if (kannAvx2()) return rueckAvx2(text);
+#endif
+  return rueckSse2(text);
+}
+
+#else  // ohne SSE2
+
+template <const auto& G, const ByteErsatz& T>
+std::string hin(std::string_view text) {
+  const auto* anfang = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* ende = anfang + text.size();
+  std::string ergebnis = puffer(text.size() + mehrlaengeSkalar(anfang, ende, T));
+  ersetzeSkalar(anfang, ende, &ergebnis[0], T);
+  return ergebnis;
+}
+
+std::string rueck(std::string_view text) {
+  const auto* anfang = reinterpret_cast<const unsigned char*>(text.data());
+  std::string ergebnis = puffer(text.size());
+  char* ziel = rueckSkalar(anfang, anfang + text.size(), &ergebnis[0]);
+  ergebnis.resize(static_cast<std::size_t>(ziel - ergebnis.data()));
+  return ergebnis;
+}
+
+#endif
+
+// ---------------------------------------------------------------------------
+
+bool istFolge(const Folge& liste, const Folge& eingebaut) {
+  return liste.begin() == eingebaut.begin() && liste.size() == eingebaut.size();
+}
+
+}  // namespace
+
+std::string Umwandeln(std::string_view text, const Folge& liste) {
+  if (istFolge(liste, HinOhneKlammerFolge))
+    return hin<gruppenOhneKlammer, ersatzOhneKlammer>(text);
+  if (istFolge(liste, HinMitKlammerFolge))
+    return hin<gruppenMitKlammer, ersatzMitKlammer>(text);
+  if (istFolge(liste, RueckFolge)) return rueck(text);
+  return UmwandelnSchrittweise(text, liste);
+}
+
+}  // namespace umlautix
