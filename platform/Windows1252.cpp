@@ -46,17 +46,20 @@ QString AusWindows1252(std::string_view bytes) {
 }
 
 std::string NachWindows1252(QStringView text) {
-  std::string bytes;
-  bytes.reserve(static_cast<size_t>(text.size()) + static_cast<size_t>(text.size()) / 16);
+  const qsizetype umbrueche =
+      text.count(QChar::ParagraphSeparator) + text.count(QChar(u'\n'));
+  std::string bytes(static_cast<size_t>(text.size() + umbrueche), '\0');
+  char* out = bytes.data();
   for (const QChar c : text) {
     const char16_t u = c.unicode();
-    if (u == QChar::ParagraphSeparator || u == u'\n') {
-      bytes += "\r\n";
-    } else if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-      bytes += static_cast<char>(u);
+    if (u < 0x80 && u != u'\n') {
+      *out++ = static_cast<char>(u);
+    } else if (u == QChar::ParagraphSeparator || u == u'\n') {
+      *out++ = '\r';
+      *out++ = '\n';
     } else {
       const int b = ByteFuer(u);
-      bytes += b < 0 ? '?' : static_cast<char>(b);
+      *out++ = b < 0 ? '?' : static_cast<char>(b);
     }
   }
   return bytes;
