@@ -4,14 +4,42 @@
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QUrl>
+#include <QWindow>
+#include <algorithm>
 
 #include "Dialoge.h"
 #include "Fehler.h"
 #include "QtDialoge.h"
+#include "TForm.h"
 
 namespace umlautix {
 namespace {
+
+// A message box whose frame stands in the middle of the screen. Qt centres
+// a box by guessing its frame; the main window's frame, drawn by the same
+// window manager, is a better guess. Until the window manager has framed
+// the box, a position given to it is that of its client area.
+class BoxInDerMitte : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);  // the box takes its final size here
+    if (event->spontaneous()) return;
+    QMargins rahmen;
+    if (const TForm* haupt = TForm::Hauptfenster(); haupt && haupt->windowHandle())
+      rahmen = haupt->windowHandle()->frameMargins();
+    const QSize aussen = size().grownBy(rahmen);
+    const QScreen* bildschirm = QGuiApplication::primaryScreen();
+    const QRect schirm = bildschirm ? bildschirm->geometry() : QRect(0, 0, 1024, 768);
+    move(std::max(0, schirm.left() + (schirm.width() - aussen.width()) / 2) + rahmen.left(),
+         std::max(0, schirm.top() + (schirm.height() - aussen.height()) / 2) + rahmen.top());
+  }
+};
 
 class QtInteraktion : public Interaktion {
  public:
@@ -21,8 +49,8 @@ class QtInteraktion : public Interaktion {
   bool DruckDialog(TPrintDialog& dialog) override { return DruckDialogAusfuehren(dialog); }
 
   bool Bestaetigung(const QString& frage) override {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Bestätigung"), frage,
-                    QMessageBox::Yes | QMessageBox::No);
+    BoxInDerMitte box(QMessageBox::Question, QStringLiteral("Bestätigung"), frage,
+                      QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;

@@ -1,28 +1,90 @@
-#include "QtDialoge.h"
-
 #include <QFileDialog>
 #include <QStringList>
 
+#include "Ausfuehren.h"
 #include "Dialoge.h"
+#include "QtDialoge.h"
 
 namespace umlautix {
+namespace {
+
+struct Dateityp {
+  QString beschreibung;  // shown as it is
+  QString qtFilter;      // "beschreibung (muster muster)", which Qt matches by
+};
+
+// "Beschreibung|*.a;*.b|..." as Qt name filters. Qt reads the patterns from
+// the last bracket of a filter and would take "(*.htm, *.html)" for the
+// patterns "*.htm," and "*.html"; so the real patterns are put in a bracket
+// of their own, which the dialog is told not to show.
+QList<Dateityp> Dateitypen(const QString& filter) {
+  QList<Dateityp> typen;
+  const QStringList teile = filter.split(u'|');
+  for (qsizetype i = 0; i + 1 < teile.size(); i += 2) {
+    QStringList muster = teile[i + 1].split(u';', Qt::SkipEmptyParts);
+    // "*.*" stands for every file, also one without a point in its name.
+    for (QString& m : muster)
+      if (m == QStringLiteral("*.*")) m = QStringLiteral("*");
+    typen.append({teile[i], teile[i] + QStringLiteral(" (") + muster.join(u' ') + u')'});
+  }
+  return typen;
+}
+
+// "*.txt" → "txt"; "*.*", "*" and nothing → no suffix.
+QString Endung(QString defaultExt) {
+  if (defaultExt.startsWith(u'*')) defaultExt.remove(0, 1);
+  if (defaultExt.startsWith(u'.')) defaultExt.remove(0, 1);
+  if (defaultExt.contains(u'*') || defaultExt.contains(u'?')) return {};
+  return defaultExt;
+}
+
+}  // namespace
 
 bool DateiDialogAusfuehren(TOpenDialog& dialog, bool speichern) {
   QFileDialog qt;
   qt.setOption(QFileDialog::DontUseNativeDialog);
+  qt.setOption(QFileDialog::HideNameFilterDetails);
   qt.setAcceptMode(speichern ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  qt.setFileMode(speichern ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  const bool mussExistieren = !speichern && (dialog.Options & (ofFileMustExist | ofPathMustExist));
+  qt.setFileMode(mussExistieren ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  qt.setOption(QFileDialog::DontConfirmOverwrite, !(dialog.Options & ofOverwritePrompt));
+  // The extension a run completes names with is the one it began with,
+  // whatever type the user picks on the way.
+  qt.setDefaultSuffix(Endung(dialog.DefaultExt));
   if (!dialog.Title.isEmpty()) qt.setWindowTitle(dialog.Title);
-  QStringList filter;
-  const QStringList teile = dialog.Filter.split(u'|');
-  for (qsizetype i = 0; i + 1 < teile.size(); i += 2) filter << teile[i];
-  qt.setNameFilters(filter);
-  if (dialog.FilterIndex >= 1 && dialog.FilterIndex <= filter.size())
-    qt.selectNameFilter(filter[dialog.FilterIndex - 1]);
+
+  const QList<Dateityp> typen = Dateitypen(dialog.Filter);
+  QStringList qtFilter;
+  for (const Dateityp& typ : typen) qtFilter << typ.qtFilter;
+  qt.setNameFilters(qtFilter);
+  if (dialog.FilterIndex >= 1 && dialog.FilterIndex <= qtFilter.size())
+    qt.selectNameFilter(qtFilter[dialog.FilterIndex - 1]);
   if (!dialog.FileName.isEmpty()) qt.selectFile(dialog.FileName);
-  if (qt.exec() != QDialog::Accepted || qt.selectedFiles().isEmpty()) return false;
+
+  // With the details hidden Qt names the selected type by what it shows.
+  const auto gewaehlterTyp = [&] {
+    const QString gewaehlt = qt.selectedNameFilter();
+    for (qsizetype i = 0; i < typen.size(); ++i)
+      if (gewaehlt == typen[i].beschreibung || gewaehlt == typen[i].qtFilter)
+        return static_cast<int>(i) + 1;
+    return 0;
+  };
+  const int typVorher = dialog.FilterIndex;
+  int typJetzt = gewaehlterTyp();
+  QObject::connect(&qt, &QFileDialog::filterSelected, &qt, [&] {
+    const int typ = gewaehlterTyp();
+    if (typ < 1 || typ == typJetzt) return;
+    typJetzt = typ;
+    dialog.FilterIndex = typ;
+    if (dialog.OnTypeChange) Ausfuehren(dialog.OnTypeChange);
+  });
+
+  if (qt.exec() != QDialog::Accepted || qt.selectedFiles().isEmpty()) {
+    dialog.FilterIndex = typVorher;
+    return false;
+  }
   dialog.FileName = qt.selectedFiles().front();
-  dialog.FilterIndex = static_cast<int>(filter.indexOf(qt.selectedNameFilter())) + 1;
+  dialog.FilterIndex = gewaehlterTyp();
   return true;
 }
 

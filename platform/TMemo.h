@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,16 @@ class TMemo : public QPlainTextEdit {
   // Does nothing when the text is equal. Otherwise nothing stays selected,
   // the caret stands at 0, the start is in view and nothing is left to undo.
   void ErsetzeGanzenText(std::string_view text);
+
+  // The field's lines read from and written to a text file (Windows-1252
+  // bytes, see Textdatei.h). A failure raises PlattformFehler with the
+  // message the user is shown; a failed load leaves the field as it was.
+  void Laden(const QString& pfad);
+  void Speichern(const QString& pfad) const;
+
+  // The most characters a file may bring into the field: enough for any
+  // text a person edits, small enough that the field stays responsive.
+  static constexpr std::size_t Kapazitaet = std::size_t{256} << 20;
 
   // Read and replace the selection.
   std::string SelektierterText() const;

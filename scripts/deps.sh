@@ -11,6 +11,7 @@ PAKETE=(
   fonts-liberation fontconfig
   xvfb xauth openbox xdotool xclip imagemagick poppler-utils
   fortunes-de
+  locales-all
   x11-utils x11-xkb-utils desktop-file-utils
   cups cups-client cups-bsd printer-driver-cups-pdf
 )

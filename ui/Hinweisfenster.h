@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Steuerelemente.h"
 #include "TForm.h"
 
 namespace umlautix {
@@ -9,6 +10,14 @@ class THinweis : public TForm {
 
  public:
   THinweis();
+
+  TButton* Ja;
+  TButton* Nein;
+  TLabel* Warnzeichen;
+  TLabel* Warntext;
+
+  void NeinClick(QObject* Sender);
+  void JaClick(QObject* Sender);
 };
 
 extern THinweis* Hinweis;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Steuerelemente.h"
 #include "TForm.h"
 
 namespace umlautix {
@@ -9,6 +10,14 @@ class THinweis2 : public TForm {
 
  public:
   THinweis2();
+
+  TLabel* Warnzeichen2;
+  TButton* Ja2;
+  TButton* Nein2;
+  TLabel* Warntext2;
+
+  void Ja2Click(QObject* Sender);
+  void Nein2Click(QObject* Sender);
 };
 
 extern THinweis2* Hinweis2;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Steuerelemente.h"
 #include "TForm.h"
 
 namespace umlautix {
@@ -9,6 +10,13 @@ class TFormSpeichern : public TForm {
 
  public:
   TFormSpeichern();
+
+  TLabel* SpeichernText;
+  TButton* SpeichernJa;
+  TButton* SpeichernNein;
+
+  void SpeichernJaClick(QObject* Sender);
+  void SpeichernNeinClick(QObject* Sender);
 };
 
 extern TFormSpeichern* FormSpeichern;

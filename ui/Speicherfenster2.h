@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Steuerelemente.h"
 #include "TForm.h"
 
 namespace umlautix {
@@ -9,6 +10,13 @@ class TFormSpeichern2 : public TForm {
 
  public:
   TFormSpeichern2();
+
+  TLabel* SpeichernText2;
+  TButton* SpeichernJa2;
+  TButton* SpeichernNein2;
+
+  void SpeichernJa2Click(QObject* Sender);
+  void SpeichernNein2Click(QObject* Sender);
 };
 
 extern TFormSpeichern2* FormSpeichern2;

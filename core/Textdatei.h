@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace umlautix {
+
+// A text file is its bytes: Windows-1252 characters, no byte-order mark,
+// no trailer. Only the line breaks are touched, and only on reading.
+
+// CR LF, a lone CR and a lone LF each become CR LF, in one pass from the
+// front; every other byte stays as it is.
+std::string ZeilenumbruecheVereinheitlichen(std::string bytes);
+
+// Why a text file could not be read or written. The caller words the
+// message; this carries what it needs.
+class TextdateiFehler : public std::exception {
+ public:
+  enum class Art {
+    Oeffnen,     // the file cannot be opened or read
+    Erstellen,   // the file cannot be created or replaced
+    Schreiben,   // fewer bytes reached the disk than the text has
+    Kapazitaet,  // the text is larger than the reader may take
+  };
+
+  TextdateiFehler(Art art, int fehlernummer);
+  Art art() const noexcept { return art_; }
+  int Fehlernummer() const noexcept { return fehlernummer_; }
+  const char* what() const noexcept override;
+
+ private:
+  Art art_;
+  int fehlernummer_;
+};
+
+// The whole file at pfad with its line breaks made CR LF. A file, or a
+// text after the line breaks are made CR LF, of more than hoechstens bytes
+// raises Kapazitaet; the size is checked before the file is read.
+std::string TextdateiLesen(const std::string& pfad, std::size_t hoechstens);
+
+// Writes text to pfad exactly as it is. The bytes go to a new file beside
+// the target, which takes the target's place only once every byte is on
+// the disk, so a failed save leaves the previous file whole. The target
+// keeps its permissions; a symbolic link keeps pointing at its target,
+// which receives the text.
+void TextdateiSchreiben(const std::string& pfad, std::string_view text);
+
+// The system's reason text for an errno value, in German where the system
+// has German messages, UTF-8, without trailing blanks and points.
+std::string Systemgrund(int fehlernummer);
+
+}  // namespace umlautix
