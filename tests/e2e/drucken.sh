@@ -95,6 +95,13 @@ programm_starten
 tippen "$ABSATZ
 
 $SCHLUSS"
+# A cancelled print dialog starts no job: the one job counted below is
+# the confirmed one.
+tasten ctrl+p
+aktiv_warten "Drucken"
+tasten Escape
+fenster_weg "Drucken"
+aktiv_warten "Umlautix"
 tasten ctrl+p
 aktiv_warten "Drucken"
 # The dialog opens on the default printer; Enter presses "&Drucken".

@@ -6,6 +6,7 @@
 source "$(dirname "$0")/umgebung.sh"
 
 # Menu positions of the items without a letter of their own.
+HIN_MIT_KLAMMER=1
 HIN_OHNE_KLAMMER=2
 RUECK=5
 SPEICHERN_UNTER=4
@@ -170,6 +171,120 @@ reise_beenden() {
 Tschüß, bis morgen!|ja
 |nein
 TABELLE
+}
+
+# A warning window closed through its frame converts nothing and gives the
+# main window back; while it is shown, the main window's shortcuts are dead
+# even when the user brings the main window to the front.
+reise_warnung_rahmen() {
+  printf '<p>Gr\xfc\xdfe & "Hallo"</p>' >"$DATEN/gruss.htm"
+  programm_starten
+  tasten ctrl+o
+  dateidialog "Öffnen" "$DATEN/gruss.htm"
+  aktiv_warten "Umlautix"
+  touch -d '2001-01-01' "$DATEN/gruss.htm"
+
+  menue i "$HIN_MIT_KLAMMER"
+  aktiv_warten "Warnung!"
+  xdotool windowactivate "$HAUPTFENSTER"
+  warte_bis aktiv "Umlautix" || fehler "das Hauptfenster kommt nicht nach vorn"
+  tasten ctrl+s
+  sichtbar "Warnung!" || fehler "die Warnung ist verschwunden"
+
+  xdotool windowactivate "$(xdotool search --onlyvisible --name "$(titel_muster "Warnung!")" | head -n1)"
+  aktiv_warten "Warnung!"
+  tasten alt+F4
+  fenster_weg "Warnung!"
+  aktiv_warten "Umlautix"
+  # The program handles its input in order: Strg+S came before the close.
+  neu_geschrieben "$DATEN/gruss.htm" && fehler "Strg+S speichert, während die Warnung offen ist"
+  # The whole text stays selected: copying without selecting takes it all.
+  kopieren_aus_programm ctrl+c
+  gleich '<p>Grüße & "Hallo"</p>' "$KOPIE" "Text nach dem Schließen der Warnung"
+
+  menue i "$HIN_MIT_KLAMMER"
+  aktiv_warten "Warnung!"
+  tasten alt+j
+  fenster_weg "Warnung!"
+  aktiv_warten "Umlautix"
+  tasten ctrl+s
+  warte_bis neu_geschrieben "$DATEN/gruss.htm" || fehler "Strg+S schreibt nicht"
+  bytes_erwartet "$DATEN/gruss.htm" '&lt;p&gt;Gr&uuml;&szlig;e &amp; &quot;Hallo&quot;&lt;/p&gt;' \
+    "nach \"Ja\" gespeichert"
+}
+
+# A save that fails shows the error box over the main window; the text
+# survives, and the next save to a good place writes it.
+reise_fehler_speichern() {
+  programm_starten
+  tippen "Bitte nicht verlieren: Öl"
+  menue d "$SPEICHERN_UNTER"
+  # The save dialog takes a name in a folder that does not exist.
+  dateidialog "Datei Speichern" "$DATEN/fehlt/neu.txt"
+  warte_bis fehlerbox_da || fehler "keine Fehlermeldung; sichtbar: $(fenster_liste)"
+  tasten Return
+  warte_bis fehlerbox_weg || fehler "die Fehlermeldung bleibt"
+  aktiv_warten "Umlautix"
+  text_des_programms
+  gleich "Bitte nicht verlieren: Öl" "$KOPIE" "Text nach dem Fehler"
+
+  menue d "$SPEICHERN_UNTER"
+  dateidialog "Datei Speichern" "$DATEN/gerettet.txt"
+  warte_bis datei_da "$DATEN/gerettet.txt" || fehler "gerettet.txt wird nicht geschrieben"
+  bytes_erwartet "$DATEN/gerettet.txt" 'Bitte nicht verlieren: \xd6l' "gerettete Datei"
+  [ ! -e "$DATEN/fehlt" ] || fehler "der fehlende Ordner wurde angelegt"
+}
+
+# The error box carries the program's title, like the main window.
+fehlerbox_da() { [ "$(anzahl_sichtbar "Umlautix")" -eq 2 ]; }
+fehlerbox_weg() { [ "$(anzahl_sichtbar "Umlautix")" -eq 1 ]; }
+
+# "&Neu" with text: the prompt window, "&Ja", the save dialog; the text is
+# saved and the document is empty and without a file afterwards.
+reise_neu() {
+  programm_starten
+  tippen "Entwurf für später"
+  tasten alt+d n
+  aktiv_warten "Änderungen speichern?"
+  tasten alt+j
+  dateidialog "Datei Speichern" "$DATEN/entwurf.txt"
+  warte_bis datei_da "$DATEN/entwurf.txt" || fehler "entwurf.txt wird nicht geschrieben"
+  bytes_erwartet "$DATEN/entwurf.txt" 'Entwurf f\xfcr sp\xe4ter' "gespeicherter Entwurf"
+  fenster_weg "Änderungen speichern?"
+  aktiv_warten "Umlautix"
+
+  # No file name is left: "&Speichern" asks for one, and cancelling writes
+  # nothing.
+  tasten ctrl+s
+  aktiv_warten "Datei Speichern"
+  tasten Escape
+  fenster_weg "Datei Speichern"
+  # No text is left: "&Beenden" goes straight to the question box.
+  aktiv_warten "Umlautix"
+  tasten ctrl+q
+  aktiv_warten "Bestätigung"
+  sichtbar "Änderungen speichern?" && fehler "nach \"Neu\" ist noch Text da"
+  tasten alt+n
+  ende_warten
+  [ "$PROGRAMM_RC" -eq 0 ] || fehler "Exit-Code $PROGRAMM_RC"
+  bytes_erwartet "$DATEN/entwurf.txt" 'Entwurf f\xfcr sp\xe4ter' "der Entwurf bleibt"
+}
+
+# The main menu's shortcuts act while the help window is the active window.
+reise_hilfe_kuerzel() {
+  programm_starten
+  tippen "Text aus dem Hilfefenster gespeichert"
+  tasten alt+h h
+  aktiv_warten "Umlautix-Hilfe"
+  tasten ctrl+s
+  dateidialog "Datei Speichern" "$DATEN/aus-hilfe.txt"
+  warte_bis datei_da "$DATEN/aus-hilfe.txt" || fehler "Strg+S im Hilfefenster speichert nicht"
+  bytes_erwartet "$DATEN/aus-hilfe.txt" 'Text aus dem Hilfefenster gespeichert' "gespeicherter Text"
+  # Its button only hides it.
+  aktiv_warten "Umlautix-Hilfe"
+  tasten alt+o
+  fenster_weg "Umlautix-Hilfe"
+  sichtbar "Umlautix" || fehler "das Hauptfenster ist weg"
 }
 
 [ $# -eq 1 ] || { echo "Aufruf: reisen.sh REISE" >&2; exit 2; }

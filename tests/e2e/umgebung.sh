@@ -108,6 +108,7 @@ programm_starten() {
     >"$E2E_DIR/programm$E2E_LAUF.log" 2>&1 &
   PROGRAMM_PID=$!
   aktiv_warten "Umlautix"
+  HAUPTFENSTER=$(xdotool getactivewindow)
 }
 
 # ende_warten: waits until the program has ended by itself and puts its
@@ -128,6 +129,7 @@ titel_muster() {
 }
 
 sichtbar() { xdotool search --onlyvisible --name "$(titel_muster "$1")" >/dev/null 2>&1; }
+anzahl_sichtbar() { xdotool search --onlyvisible --name "$(titel_muster "$1")" 2>/dev/null | wc -l; }
 unsichtbar() { ! sichtbar "$1"; }
 aktiv() { [ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = "$1" ]; }
 
