@@ -146,31 +146,48 @@ letzte Zeile' "$KOPIE" "ausgeschnittener Text"
   warte_bis datei_groesse_ist "$DATEN/ablage.txt" 0 || fehler "nach dem Ausschneiden bleibt Text"
 }
 
-# "&Beenden" with text and no file: the prompt window, "&Nein", then the
-# question box, "&Nein", and a clean end that writes nothing. Without text
-# only the question box comes.
+# Ending the program: "&Beenden" with text and no file shows the prompt
+# window first, then the question box; "&Beenden" without text and closing
+# the frame show only the question box. "&Nein" and Escape both end the
+# program cleanly without writing anything.
 reise_beenden() {
-  local zeile text prompt
-  while IFS='|' read -r text prompt; do
+  local text ende prompt antwort neu
+  while IFS='|' read -r text ende prompt antwort; do
     programm_starten
     if [ -n "$text" ]; then tippen "$text"; fi
-    tasten alt+d b
+    tasten $ende
     if [ "$prompt" = ja ]; then
       aktiv_warten "Änderungen speichern?"
       tasten alt+n
       fenster_weg "Änderungen speichern?"
     fi
     aktiv_warten "Bestätigung"
-    sichtbar "Änderungen speichern?" && fehler "das Speicherfenster bleibt neben der Frage"
-    tasten alt+n
+    sichtbar "Änderungen speichern?" && fehler "das Speicherfenster steht neben der Frage ($ende)"
+    tasten "$antwort"
     ende_warten
-    [ "$PROGRAMM_RC" -eq 0 ] || fehler "Exit-Code $PROGRAMM_RC mit Text \"$text\""
-    zeile=$(find "$DATEN" "$E2E_DIR/heim$E2E_LAUF" -type f -newer "$E2E_DIR/display" | head -n1)
-    [ -z "$zeile" ] || fehler "beim Beenden geschrieben: $zeile"
+    [ "$PROGRAMM_RC" -eq 0 ] || fehler "Exit-Code $PROGRAMM_RC nach \"$ende\" mit Text \"$text\""
+    neu=$(find "$DATEN" "$E2E_DIR/heim$E2E_LAUF" -type f -newer "$E2E_DIR/display" | head -n1)
+    [ -z "$neu" ] || fehler "beim Beenden geschrieben: $neu"
   done <<'TABELLE'
-Tschüß, bis morgen!|ja
-|nein
+Tschüß, bis morgen!|alt+d b|ja|alt+n
+|alt+d b|nein|alt+n
+|alt+F4|nein|Escape
+Noch nicht gespeichert|alt+F4|nein|alt+n
 TABELLE
+}
+
+# "&Ja" in the question box at the end with no file name: the save dialog
+# comes, the text is written, and the program ends.
+reise_beenden_speichern() {
+  programm_starten
+  tippen "Zum Schluss gesichert: Grüße"
+  tasten alt+F4
+  aktiv_warten "Bestätigung"
+  tasten alt+j
+  dateidialog "Datei Speichern" "$DATEN/schluss.txt"
+  ende_warten
+  [ "$PROGRAMM_RC" -eq 0 ] || fehler "Exit-Code $PROGRAMM_RC"
+  bytes_erwartet "$DATEN/schluss.txt" 'Zum Schluss gesichert: Gr\xfc\xdfe' "beim Beenden gespeichert"
 }
 
 # A warning window closed through its frame converts nothing and gives the
