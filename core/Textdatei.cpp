@@ -147,8 +147,11 @@ std::string ZeilenumbruecheVereinheitlichen(std::string bytes) {
 }
 
 std::string TextdateiLesen(const std::string& pfad, std::size_t hoechstens) {
-  Deskriptor datei(::open(pfad.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  // Non-blocking, so that a named pipe without a writer cannot hang the
+  // program in open(); the reads below block as usual again.
+  Deskriptor datei(::open(pfad.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (datei.get() < 0) throw TextdateiFehler(Art::Oeffnen, errno);
+  ::fcntl(datei.get(), F_SETFL, ::fcntl(datei.get(), F_GETFL) & ~O_NONBLOCK);
   struct stat st {};
   if (::fstat(datei.get(), &st) != 0) throw TextdateiFehler(Art::Oeffnen, errno);
   if (S_ISDIR(st.st_mode)) throw TextdateiFehler(Art::Oeffnen, EISDIR);

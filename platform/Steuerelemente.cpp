@@ -47,8 +47,15 @@ void TLabel::SetText(const QString& text) {
 
 void TLabel::Anzeigen(const QString& text) {
   setText(text);
-  if (autoSize_) resize(sizeHint());
-  else if (wordWrap()) resize(width(), heightForWidth(width()));
+  if (autoSize_) {
+    resize(sizeHint());
+  } else if (wordWrap()) {
+    resize(width(), heightForWidth(width()));
+  } else {
+    // The sizes were drawn for a slightly narrower font: a fixed label
+    // grows rather than cut off its text.
+    resize(size().expandedTo(sizeHint()));
+  }
 }
 
 void TLabel::mouseReleaseEvent(QMouseEvent* event) {

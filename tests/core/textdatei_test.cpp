@@ -276,6 +276,13 @@ TEST(Textdatei, ReadingFailsForWhatIsNoReadableFile) {
   }
 }
 
+TEST(Textdatei, ANamedPipeWithoutWriterReadsAsEmptyInsteadOfHanging) {
+  Ordner ordner;
+  const fs::path rohr = ordner / "rohr.txt";
+  ASSERT_EQ(::mkfifo(rohr.c_str(), 0600), 0);
+  EXPECT_EQ(TextdateiLesen(rohr, 1 << 20), "");
+}
+
 TEST(Textdatei, TextsBeyondTheCapacityAreRefused) {
   const struct {
     const char* name;

@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QPaintEngine>
 #include <QPrinter>
-#include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <cmath>
@@ -14,11 +13,15 @@
 #include <vector>
 
 #include "Fehler.h"
+#include "Pdf.h"
 #include "Sprache.h"
 #include "Windows1252.h"
 
 namespace umlautix {
 namespace {
+
+using test::Seitenzahl;
+using test::SeitenText;
 
 // What was drawn: the page (from 0), the start of the baseline, the text,
 // the font and the pen.
@@ -381,40 +384,6 @@ TEST(Zeilendrucker, AJobOnADeviceThatIsStillPrintingIsRefused) {
 
 // --- On a real printer writing a PDF file ---------------------------------
 
-QString Ausfuehren(const QString& programm, const QStringList& argumente) {
-  QProcess prozess;
-  prozess.start(programm, argumente);
-  if (!prozess.waitForFinished(60000) || prozess.exitCode() != 0) {
-    ADD_FAILURE() << programm.toStdString() << " ging schief: "
-                  << prozess.readAllStandardError().toStdString();
-    return {};
-  }
-  return QString::fromUtf8(prozess.readAllStandardOutput());
-}
-
-int Seitenzahl(const QString& pdf) {
-  const QString info = Ausfuehren(QStringLiteral("pdfinfo"), {pdf});
-  for (const QString& zeile : info.split(u'\n'))
-    if (zeile.startsWith(QStringLiteral("Pages:"))) return zeile.mid(6).trimmed().toInt();
-  ADD_FAILURE() << "keine Seitenzahl: " << info.toStdString();
-  return -1;
-}
-
-// The text of each page, lines without trailing blanks.
-std::vector<QStringList> SeitenText(const QString& pdf) {
-  const QString text = Ausfuehren(QStringLiteral("pdftotext"), {"-layout", pdf, "-"});
-  std::vector<QStringList> seiten;
-  for (const QString& seite : text.split(u'\f')) {
-    QStringList zeilen;
-    for (QString zeile : seite.split(u'\n')) {
-      while (zeile.endsWith(u' ')) zeile.chop(1);
-      if (!zeile.isEmpty()) zeilen << zeile;
-    }
-    seiten.push_back(zeilen);
-  }
-  if (!seiten.empty() && seiten.back().isEmpty()) seiten.pop_back();  // after the last \f
-  return seiten;
-}
 
 class PdfDrucker : public ::testing::Test {
  protected:
@@ -477,7 +446,7 @@ TEST_F(PdfDrucker, ThePrintJobHasNoDocumentName) {
   zeilen.SchreibeZeile("x");
   zeilen.Schliessen();
   EXPECT_TRUE(drucker.docName().isEmpty());
-  const QString info = Ausfuehren(QStringLiteral("pdfinfo"), {pdf});
+  const QString info = test::ProgrammAusgabe(QStringLiteral("pdfinfo"), {pdf});
   EXPECT_FALSE(info.contains(QStringLiteral("alt"))) << info.toStdString();
 }
 

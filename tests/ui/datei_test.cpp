@@ -353,7 +353,16 @@ TEST_F(Dateien, ThePromptWindowsHoldTheirQuestionAndButtonsAtTheirPlaces) {
       {FormSpeichern2->SpeichernNein2, {144, 48, 75, 25}, "&Nein"},
   };
   for (const auto& fall : faelle) {
-    EXPECT_EQ(fall.steuerelement->geometry(), fall.platz) << fall.text.toStdString();
+    // A label may grow beyond its designed width so that our font never
+    // cuts off the question.
+    const QRect platz = fall.steuerelement->geometry();
+    if (qobject_cast<QPushButton*>(fall.steuerelement)) {
+      EXPECT_EQ(platz, fall.platz) << fall.text.toStdString();
+    } else {
+      EXPECT_EQ(platz.topLeft(), fall.platz.topLeft()) << fall.text.toStdString();
+      EXPECT_EQ(platz.size().expandedTo(fall.platz.size()), platz.size());
+      EXPECT_GE(platz.width(), fall.steuerelement->sizeHint().width());
+    }
     const auto* label = qobject_cast<QLabel*>(fall.steuerelement);
     const auto* knopf = qobject_cast<QPushButton*>(fall.steuerelement);
     EXPECT_EQ(label ? label->text() : knopf->text(), fall.text);

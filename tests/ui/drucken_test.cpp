@@ -4,10 +4,10 @@
 #include <QFile>
 #include <QImage>
 #include <QPrinter>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include "Hauptfenster.h"
+#include "Pdf.h"
 #include "Programm.h"
 #include "Windows1252.h"
 #include "Zeilendrucker.h"
@@ -15,38 +15,9 @@
 namespace umlautix {
 namespace {
 
+using test::GedruckteZeilen;
 using test::ProgrammTest;
-
-QString Ausfuehren(const QString& programm, const QStringList& argumente) {
-  QProcess prozess;
-  prozess.start(programm, argumente);
-  if (!prozess.waitForFinished(60000) || prozess.exitCode() != 0) {
-    ADD_FAILURE() << programm.toStdString() << " ging schief: "
-                  << prozess.readAllStandardError().toStdString();
-    return {};
-  }
-  return QString::fromUtf8(prozess.readAllStandardOutput());
-}
-
-// The printed lines as pdftotext lays them out, trailing blanks dropped,
-// empty lines left out.
-QStringList GedruckteZeilen(const QString& pdf) {
-  QStringList zeilen;
-  const QString text = Ausfuehren(QStringLiteral("pdftotext"), {"-layout", pdf, "-"});
-  for (QString zeile : text.split(u'\n')) {
-    zeile.remove(u'\f');
-    while (zeile.endsWith(u' ')) zeile.chop(1);
-    if (!zeile.isEmpty()) zeilen << zeile;
-  }
-  return zeilen;
-}
-
-int Seitenzahl(const QString& pdf) {
-  const QString info = Ausfuehren(QStringLiteral("pdfinfo"), {pdf});
-  for (const QString& zeile : info.split(u'\n'))
-    if (zeile.startsWith(QStringLiteral("Pages:"))) return zeile.mid(6).trimmed().toInt();
-  return -1;
-}
+using test::Seitenzahl;
 
 const char* const kAbsatz =
     "Über den Dächern der Altstadt zogen am frühen Morgen graue Wolken auf, während die Bäcker "
@@ -123,11 +94,11 @@ TEST_F(Drucken, APrintoutInTheFieldsNewFontAndColour) {
   Programmfenster->Drucken->trigger();
 
   EXPECT_EQ(GedruckteZeilen(pdf), zeilen);
-  const QString schriften = Ausfuehren(QStringLiteral("pdffonts"), {pdf});
+  const QString schriften = test::ProgrammAusgabe(QStringLiteral("pdffonts"), {pdf});
   EXPECT_TRUE(schriften.contains(QStringLiteral("LiberationSerif-Bold"))) << schriften.toStdString();
 
   const QString bild = verzeichnis.filePath(QStringLiteral("seite"));
-  Ausfuehren(QStringLiteral("pdftoppm"), {"-r", "40", "-png", "-singlefile", pdf, bild});
+  test::ProgrammAusgabe(QStringLiteral("pdftoppm"), {"-r", "40", "-png", "-singlefile", pdf, bild});
   const QImage seite(bild + QStringLiteral(".png"));
   ASSERT_FALSE(seite.isNull());
   int rot = 0, anderesDunkel = 0;
