@@ -214,11 +214,12 @@ kopieren_aus_programm() {
 # select all, copy.
 text_des_programms() { kopieren_aus_programm ctrl+a ctrl+c; }
 
-# Files written byte for byte: the expected bytes come from printf.
+# Files written byte for byte: the expected bytes come from printf. A
+# file that is still being written gets the time to be complete.
 bytes_erwartet() {
   local datei=$1 erwartet=$2 was=$3
   printf '%b' "$erwartet" >"$E2E_DIR/erwartet"
-  cmp -s "$datei" "$E2E_DIR/erwartet" ||
+  warte_bis cmp -s "$datei" "$E2E_DIR/erwartet" ||
     fehler "$was: $datei weicht ab
 erwartet: $(od -An -c "$E2E_DIR/erwartet" | head -c 2000)
 gefunden: $(od -An -c "$datei" 2>&1 | head -c 2000)"
