@@ -112,13 +112,20 @@ $(tail -n 20 "$E2E_DIR/cups/log/error_log")"
 aktiv_warten "Umlautix"
 
 # One command, one job, one file.
-[ "$(lpstat -W completed -o "$DRUCKER" | wc -l)" -eq 1 ] || fehler "nicht genau ein Auftrag: $(lpstat -W completed -o)"
+mapfile -t auftraege < <(lpstat -W completed -o "$DRUCKER")
+[ "${#auftraege[@]}" -eq 1 ] || fehler "nicht genau ein Auftrag: ${auftraege[*]}"
+auftrag=$(awk '{print $1}' <<<"${auftraege[0]}")
+auftrag=${auftrag##*-}
 mapfile -t pdfs < <(find "$PDF_ORDNER" -name '*.pdf')
 [ "${#pdfs[@]}" -eq 1 ] || fehler "nicht genau eine PDF-Datei: ${pdfs[*]}"
+# cups-pdf labels the file with the job's number. The rest of its name
+# tells nothing: for a job without a title cups-pdf 3.0.1 takes leftover
+# bytes (such as "t-job_1.pdf").
+[[ ${pdfs[0]} == *"job_$auftrag.pdf" ]] || fehler "die PDF-Datei gehört nicht zu Auftrag $auftrag: ${pdfs[0]}"
 
 # The job goes to the queue without a document name.
-grep -q '^job=[0-9]* name=\[\] total$' "$PAGE_LOG" ||
-  fehler "der Auftrag hat einen Namen: $(cat "$PAGE_LOG")"
+grep -qx "job=$auftrag name=\[\] total" "$PAGE_LOG" ||
+  fehler "der Auftrag $auftrag hat einen Namen: $(cat "$PAGE_LOG")"
 
 # The printed lines: the paragraph, broken into several lines, word after
 # word in its order, then the last line on its own.
