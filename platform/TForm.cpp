@@ -80,6 +80,15 @@ QPoint TForm::ErsterPlatz() const {
 
 void TForm::Show() {
   if (!schonGezeigt_) {
+    // The first showing gives the focus to the first control in tab order
+    // that takes it; later showings to the one that had it last.
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+      if (w->isWindow() || !isAncestorOf(w)) continue;
+      if (w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this)) {
+        w->setFocus(Qt::TabFocusReason);
+        break;
+      }
+    }
     // Where the platform knows the frame before the window is mapped, the
     // outer size is right from the start.
     winId();
@@ -89,11 +98,19 @@ void TForm::Show() {
       GroesseAnwenden();
     }
     move(ErsterPlatz());
+    if (blockierend_ && gHauptfenster && gHauptfenster != this) {
+      // Belongs to the main window, so that the window manager keeps it in
+      // front of the main window it blocks.
+      gHauptfenster->winId();
+      windowHandle()->setTransientParent(gHauptfenster->windowHandle());
+    }
   }
   setWindowState(windowState() & ~Qt::WindowMinimized);
   show();
   raise();
-  activateWindow();
+  // Not activateWindow(): a window that belongs to the active main window
+  // counts as active already and would not get the focus.
+  if (QWindow* fenster = windowHandle()) fenster->requestActivate();
 }
 
 void TForm::Close() {

@@ -20,6 +20,10 @@ void ProgrammTest::TearDown() {
   Ereignisse();
 }
 
+bool ProgrammTest::WartenBisAktiv(QWidget* fenster) {
+  return QTest::qWaitFor([fenster] { return QApplication::activeWindow() == fenster; });
+}
+
 void ProgrammTest::Ereignisse() {
   QApplication::processEvents();
   QApplication::sendPostedEvents();

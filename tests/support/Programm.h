@@ -16,6 +16,10 @@ class ProgrammTest : public ::testing::Test {
   // Lets queued events (showing, focus, layout) happen.
   static void Ereignisse();
 
+  // Waits until the window really is the active one. QTest's own wait is
+  // satisfied early by a window that belongs to the active main window.
+  static bool WartenBisAktiv(QWidget* fenster);
+
   SkriptInstallation skript;
 };
 

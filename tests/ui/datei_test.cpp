@@ -380,7 +380,7 @@ TEST_F(Dateien, ThePromptWindowsHoldTheirQuestionAndButtonsAtTheirPlaces) {
   };
   for (const auto& r : reihenfolgen) {
     BlockierendesFensterOeffnen(*r.fenster);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(r.fenster));
+    ASSERT_TRUE(WartenBisAktiv(r.fenster));
     EXPECT_EQ(QApplication::focusWidget(), r.ja);
     EXPECT_EQ(r.ja->nextInFocusChain(), r.nein);
     ZumHauptfensterZurueck(*r.fenster);

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "Ausfuehren.h"
 #include "Fehler.h"
@@ -152,6 +153,8 @@ TEST_F(Shell, ClosingABlockingWindowThroughItsFrameGivesTheMainWindowBack) {
                                                       Infofenster, FormSpeichern, FormSpeichern2}) {
     BlockierendesFensterOeffnen(*fenster);
     ASSERT_FALSE(Programmfenster->isEnabled());
+    // Kept in front of the main window by the window manager.
+    EXPECT_EQ(fenster->windowHandle()->transientParent(), Programmfenster->windowHandle());
     fenster->close();  // what the frame's close button does
     EXPECT_FALSE(fenster->isVisible()) << fenster->windowTitle().toStdString();
     EXPECT_TRUE(Programmfenster->isEnabled()) << fenster->windowTitle().toStdString();

@@ -250,7 +250,7 @@ TEST_F(Umwandeln, TheWarningWindowsHaveTheirControlsAndFocusTheYesButtonFirst) {
     Feld()->SetSelektion(10, 4);
     (Programmfenster->*a.befehl)->trigger();
     Ereignisse();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(a.fenster)) << name;
+    ASSERT_TRUE(WartenBisAktiv(a.fenster)) << name;
     Ereignisse();
     EXPECT_EQ(a.text->pos(), a.textPlatz) << name;
     EXPECT_EQ(QApplication::focusWidget(), a.ja) << name;
@@ -261,7 +261,7 @@ TEST_F(Umwandeln, TheWarningWindowsHaveTheirControlsAndFocusTheYesButtonFirst) {
 
     (Programmfenster->*a.befehl)->trigger();
     Ereignisse();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(a.fenster)) << name;
+    ASSERT_TRUE(WartenBisAktiv(a.fenster)) << name;
     Ereignisse();
     EXPECT_EQ(QApplication::focusWidget(), a.nein) << name;
     QTest::keyClick(a.nein, Qt::Key_Return);
@@ -271,7 +271,7 @@ TEST_F(Umwandeln, TheWarningWindowsHaveTheirControlsAndFocusTheYesButtonFirst) {
     // Back to the yes button; Space presses it.
     (Programmfenster->*a.befehl)->trigger();
     Ereignisse();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(a.fenster)) << name;
+    ASSERT_TRUE(WartenBisAktiv(a.fenster)) << name;
     Ereignisse();
     QTest::keyClick(a.nein, Qt::Key_Tab, Qt::ShiftModifier);
     ASSERT_EQ(QApplication::focusWidget(), a.ja) << name;
