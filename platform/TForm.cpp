@@ -80,15 +80,6 @@ QPoint TForm::ErsterPlatz() const {
 
 void TForm::Show() {
   if (!schonGezeigt_) {
-    // The first showing gives the focus to the first control in tab order
-    // that takes it; later showings to the one that had it last.
-    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
-      if (w->isWindow() || !isAncestorOf(w)) continue;
-      if (w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this)) {
-        w->setFocus(Qt::TabFocusReason);
-        break;
-      }
-    }
     // Where the platform knows the frame before the window is mapped, the
     // outer size is right from the start.
     winId();
