@@ -2,6 +2,10 @@
 
 #include <array>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace umlautix {
 namespace {
 
@@ -46,22 +50,41 @@ QString AusWindows1252(std::string_view bytes) {
 }
 
 std::string NachWindows1252(QStringView text) {
-  const qsizetype umbrueche =
-      text.count(QChar::ParagraphSeparator) + text.count(QChar(u'\n'));
-  std::string bytes(static_cast<size_t>(text.size() + umbrueche), '\0');
-  char* out = bytes.data();
-  for (const QChar c : text) {
-    const char16_t u = c.unicode();
-    if (u < 0x80 && u != u'\n') {
-      *out++ = static_cast<char>(u);
-    } else if (u == QChar::ParagraphSeparator || u == u'\n') {
-      *out++ = '\r';
-      *out++ = '\n';
+  const char16_t* ein = text.utf16();
+  const size_t n = static_cast<size_t>(text.size());
+  // Line breaks grow by one byte each; the reserve covers ordinary text,
+  // and the buffer grows when it does not.
+  std::string bytes(n + n / 16 + 16, '\0');
+  size_t aus = 0;
+  size_t i = 0;
+  while (i < n) {
+#ifdef __SSE2__
+    // Runs of plain ASCII, eight characters at a time.
+    const __m128i hochMaske = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i zeilenende = _mm_set1_epi16('\n');
+    const __m128i null = _mm_setzero_si128();
+    while (i + 8 <= n && aus + 8 <= bytes.size()) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ein + i));
+      const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, hochMaske), null);
+      const __m128i einfach = _mm_andnot_si128(_mm_cmpeq_epi16(v, zeilenende), ascii);
+      if (_mm_movemask_epi8(einfach) != 0xFFFF) break;
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes.data() + aus), _mm_packus_epi16(v, v));
+      i += 8;
+      aus += 8;
+    }
+    if (i >= n) break;
+#endif
+    if (aus + 2 > bytes.size()) bytes.resize(bytes.size() + bytes.size() / 2 + 16);
+    const char16_t u = ein[i++];
+    if (u == QChar::ParagraphSeparator || u == u'\n') {
+      bytes[aus++] = '\r';
+      bytes[aus++] = '\n';
     } else {
       const int b = ByteFuer(u);
-      *out++ = b < 0 ? '?' : static_cast<char>(b);
+      bytes[aus++] = b < 0 ? '?' : static_cast<char>(b);
     }
   }
+  bytes.resize(aus);
   return bytes;
 }
 

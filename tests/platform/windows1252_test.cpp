@@ -35,6 +35,12 @@ TEST(Windows1252, EveryByteSurvivesTheRoundTrip) {
 TEST(Windows1252, LineBreaksBecomeCrLf) {
   EXPECT_EQ(NachWindows1252(AusWindows1252("a\r\nb\rc\nd")), "a\r\nb\r\nc\r\nd");
   EXPECT_EQ(NachWindows1252(QString::fromUtf16(u"x\u2029y")), "x\r\ny");
+  // Text made of little else than line breaks outgrows the first buffer.
+  std::string erwartet;
+  for (int i = 0; i < 1000; ++i) erwartet += "abcdefghi\r\n\r\n\r\n";
+  QString viele;
+  for (int i = 0; i < 1000; ++i) viele += QString::fromUtf16(u"abcdefghi\u2029\u2029\n");
+  EXPECT_EQ(NachWindows1252(viele), erwartet);
 }
 
 TEST(Windows1252, CharactersOutsideBecomeQuestionMarks) {
