@@ -1,10 +1,11 @@
 // Times the text field's document operations on a large document beside
 // the bare Qt calls they are built on, in one run:
 //   Replace the whole text  vs  QPlainTextEdit::setPlainText
-//   Read the whole text     vs  QTextDocument::toRawText
+//   Read the whole text     vs  QTextDocument::toRawText (after an edit, and again)
 //   Line count              (goal: under one second for 50 MB of prose)
 // Usage: memo_bench [corpus]   (default: UMLAUTIX_CORPUS or the built-in path)
 #include <QApplication>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <chrono>
 #include <cstdio>
@@ -82,17 +83,34 @@ int main(int argc, char* argv[]) {
     }, 1));
     QApplication::processEvents();
   }
+  // After an edit the field has to read its text back in full; unchanged
+  // since the whole text was replaced, it hands on the bytes it was given.
+  // Both sides are measured after the same small edit.
+  const auto bearbeiten = [&] {
+    QTextCursor ende(feld->document());
+    ende.movePosition(QTextCursor::End);
+    ende.insertText(QStringLiteral("x"));
+    ende.deletePreviousChar();
+  };
   QString roh;
-  const double basisLesen = Sekunden([&] { roh = feld->document()->toRawText(); });
   std::string gelesen;
-  const double lesen = Sekunden([&] { gelesen = feld->GanzerText(); });
+  double basisLesen = 1e30, lesen = 1e30;
+  for (int runde = 0; runde < 3; ++runde) {
+    bearbeiten();
+    basisLesen = std::min(basisLesen, Sekunden([&] { roh = feld->document()->toRawText(); }, 1));
+    bearbeiten();
+    lesen = std::min(lesen, Sekunden([&] { gelesen = feld->GanzerText(); }, 1));
+  }
+  feld->ErsetzeGanzenText(text);
+  const double nochmal = Sekunden([&] { gelesen = feld->GanzerText(); });
   int zeilen = 0;
   const double zaehlen = Sekunden([&] { zeilen = feld->ZeilenAnzahl(); });
 
   Zeile("setPlainText (baseline)", basisSetzen, bytes);
   Zeile("Replace the whole text", setzen, bytes, basisSetzen);
   Zeile("toRawText (baseline)", basisLesen, bytes);
-  Zeile("Read the whole text", lesen, bytes, basisLesen);
+  Zeile("Read the whole text after an edit", lesen, bytes, basisLesen);
+  Zeile("Read the whole text, unchanged since replaced", nochmal, bytes, basisLesen);
   Zeile("Line count", zaehlen, bytes);
   std::printf("display lines: %d, bytes read back equal: %s\n", zeilen,
               gelesen == text || gelesen == anders ? "yes" : "NO");

@@ -17,6 +17,14 @@ namespace {
 
 constexpr int kZeileHoechstens = 4096;
 
+bool NurCrLfZeilenumbrueche(std::string_view text) {
+  for (size_t i = text.find_first_of("\r\n"); i != std::string_view::npos;
+       i = text.find_first_of("\r\n", i + 2)) {
+    if (text[i] != '\r' || i + 1 >= text.size() || text[i + 1] != '\n') return false;
+  }
+  return true;
+}
+
 bool NurWindows1252Zeichen(const QString& text) {
   return std::all_of(text.begin(), text.end(), [](QChar c) { return InWindows1252(c); });
 }
@@ -29,12 +37,18 @@ TMemo::TMemo(QWidget* eltern) : QPlainTextEdit(eltern) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setTabChangesFocus(true);
-  connect(document(), &QTextDocument::contentsChanged, this, [this] { merkZeile_ = -1; });
+  connect(document(), &QTextDocument::contentsChanged, this, [this] {
+    merkZeile_ = -1;
+    bytes_.reset();
+  });
   connect(document(), &QTextDocument::contentsChange, this,
           [this](int position, int, int hinzu) { SteuerzeichenSuchen(position, hinzu); });
 }
 
-std::string TMemo::GanzerText() const { return NachWindows1252(document()->toRawText()); }
+std::string TMemo::GanzerText() const {
+  if (bytes_) return *bytes_;
+  return NachWindows1252(document()->toRawText());
+}
 
 void TMemo::ErsetzeGanzenText(std::string_view text) {
   if (static_cast<size_t>(TextLaenge()) == text.size() && GanzerText() == text) return;
@@ -48,6 +62,10 @@ void TMemo::ErsetzeGanzenText(std::string_view text) {
   setPlainText(AusWindows1252(text));
   ganzerTextWirdErsetzt_ = false;
   verticalScrollBar()->setValue(0);
+  // Reading the field back costs as much as filling it; until the next
+  // edit the bytes just given are the text, provided every line break in
+  // them already is a CR LF (the field turns a lone CR or LF into one).
+  if (NurCrLfZeilenumbrueche(text)) bytes_ = std::string(text);
 }
 
 std::string TMemo::SelektierterText() const {

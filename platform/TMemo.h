@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <array>
+#include <optional>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -116,6 +117,9 @@ class TMemo : public QPlainTextEdit {
   bool steuerzeichenMoeglich_ = false;
   bool ganzerTextWirdErsetzt_ = false;
   // The last display line asked for, so printing line by line is linear.
+  // The whole text as bytes, kept from the last replacement of the whole
+  // text until the document changes.
+  std::optional<std::string> bytes_;
   mutable int merkZeile_ = -1;
   mutable int merkBlock_ = -1;
 };

@@ -9,10 +9,13 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "Sprache.h"
 #include "TMemo.h"
+#include "Windows1252.h"
 
 namespace umlautix {
 namespace {
@@ -91,6 +94,32 @@ TEST_F(TMemoTest, ReplacingTheSelectionPutsTheCaretAfterItAndLeavesNothingToUndo
   feld->ErsetzeSelektion("<");
   EXPECT_EQ(feld->GanzerText().substr(0, 3), "<ab");
   EXPECT_EQ(feld->SelStart(), 1);
+}
+
+TEST_F(TMemoTest, TheWholeTextReadsBackAfterEveryKindOfChange) {
+  // The field may keep the bytes it was given; every edit must drop them.
+  const auto frisch = [&] { return NachWindows1252(feld->document()->toRawText()); };
+  feld->setFocus();
+  const std::vector<std::pair<const char*, std::function<void()>>> schritte = {
+      {"ersetzt", [&] { feld->ErsetzeGanzenText("eins\r\nzwei"); }},
+      {"getippt", [&] { QTest::keyClicks(feld, "x"); }},
+      {"ersetzt mit einzelnem LF", [&] { feld->ErsetzeGanzenText("a\nb\rc"); }},
+      {"Selektion ersetzt", [&] {
+         feld->SetSelektion(0, 1);
+         feld->ErsetzeSelektion("&auml;");
+       }},
+      {"Enter", [&] { QTest::keyClick(feld, Qt::Key_Return); }},
+      {"rückgängig", [&] { feld->undo(); }},
+      {"gelöscht", [&] {
+         feld->AllesMarkieren();
+         feld->SelektionLoeschen();
+       }},
+  };
+  for (const auto& [name, schritt] : schritte) {
+    schritt();
+    EXPECT_EQ(feld->GanzerText(), frisch()) << name;
+    EXPECT_EQ(feld->GanzerText(), frisch()) << name << " (read twice)";
+  }
 }
 
 TEST_F(TMemoTest, SelectionOffsetsCountCrAndLfOneEach) {
