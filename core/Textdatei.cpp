@@ -23,6 +23,7 @@ class Deskriptor {
     if (fd_ >= 0) ::close(fd_);
   }
   int get() const { return fd_; }
+  int Freigeben() { return std::exchange(fd_, -1); }
   // Closes now and reports what close says: some file systems report a
   // failed write only here.
   int Schliessen() {
@@ -146,17 +147,29 @@ std::string ZeilenumbruecheVereinheitlichen(std::string bytes) {
   return text;
 }
 
-std::string TextdateiLesen(const std::string& pfad, std::size_t hoechstens) {
+namespace {
+
+// Opens a text file for reading and checks its size against the limit;
+// the caller owns the descriptor.
+int ZumLesenOeffnen(const std::string& pfad, std::size_t hoechstens, std::size_t& groesse) {
   // Non-blocking, so that a named pipe without a writer cannot hang the
-  // program in open(); the reads below block as usual again.
+  // program in open(); the reads block as usual again.
   Deskriptor datei(::open(pfad.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (datei.get() < 0) throw TextdateiFehler(Art::Oeffnen, errno);
   ::fcntl(datei.get(), F_SETFL, ::fcntl(datei.get(), F_GETFL) & ~O_NONBLOCK);
   struct stat st {};
   if (::fstat(datei.get(), &st) != 0) throw TextdateiFehler(Art::Oeffnen, errno);
   if (S_ISDIR(st.st_mode)) throw TextdateiFehler(Art::Oeffnen, EISDIR);
-  const auto groesse = static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0);
+  groesse = static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0);
   if (groesse > hoechstens) throw TextdateiFehler(Art::Kapazitaet, 0);
+  return datei.Freigeben();
+}
+
+}  // namespace
+
+std::string TextdateiLesen(const std::string& pfad, std::size_t hoechstens) {
+  std::size_t groesse = 0;
+  Deskriptor datei(ZumLesenOeffnen(pfad, hoechstens, groesse));
 
   // Room for one byte more than the file has, so that a file that grew
   // since fstat is noticed and read on.
@@ -181,6 +194,48 @@ std::string TextdateiLesen(const std::string& pfad, std::size_t hoechstens) {
   std::string text = ZeilenumbruecheVereinheitlichen(std::move(roh));
   if (text.size() > hoechstens) throw TextdateiFehler(Art::Kapazitaet, 0);
   return text;
+}
+
+TextdateiLeser::TextdateiLeser(const std::string& pfad, std::size_t hoechstens)
+    : fd_(-1), groesse_(0), hoechstens_(hoechstens) {
+  fd_ = ZumLesenOeffnen(pfad, hoechstens, groesse_);
+}
+
+TextdateiLeser::~TextdateiLeser() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool TextdateiLeser::Weiter(std::string& ziel, std::size_t block) {
+  puffer_.resize(block > 0 ? block : 1);
+  ssize_t n;
+  do {
+    n = ::read(fd_, puffer_.data(), puffer_.size());
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) throw TextdateiFehler(Art::Oeffnen, errno);
+  if (n == 0) return false;
+  const char* b = puffer_.data();
+  const auto ende = static_cast<std::size_t>(n);
+  const std::size_t vorher = ziel.size();
+  std::size_t i = 0;
+  if (crDavor_ && b[0] == '\n') i = 1;
+  crDavor_ = false;
+  while (i < ende) {
+    std::size_t lauf = i;
+    while (lauf < ende && b[lauf] != '\r' && b[lauf] != '\n') ++lauf;
+    ziel.append(b + i, lauf - i);
+    if (lauf == ende) break;
+    ziel += "\r\n";
+    if (b[lauf] == '\r') {
+      if (lauf + 1 == ende) crDavor_ = true;
+      else if (b[lauf + 1] == '\n') ++lauf;
+    }
+    i = lauf + 1;
+  }
+  // Held to the limit after the line breaks are made CR LF, also where the
+  // file grew since it was opened.
+  ausgegeben_ += ziel.size() - vorher;
+  if (ausgegeben_ > hoechstens_) throw TextdateiFehler(Art::Kapazitaet, 0);
+  return true;
 }
 
 void TextdateiSchreiben(const std::string& pfad, std::string_view text) {

@@ -40,6 +40,34 @@ class TextdateiFehler : public std::exception {
 // raises Kapazitaet; the size is checked before the file is read.
 std::string TextdateiLesen(const std::string& pfad, std::size_t hoechstens);
 
+// The same reading, block by block, so that a caller can keep a window
+// answering between blocks. The file is opened and its size checked on
+// construction; each Weiter appends the next block, its line breaks made
+// CR LF, to ziel. Errors and limits as for TextdateiLesen.
+class TextdateiLeser {
+ public:
+  TextdateiLeser(const std::string& pfad, std::size_t hoechstens);
+  ~TextdateiLeser();
+  TextdateiLeser(const TextdateiLeser&) = delete;
+  TextdateiLeser& operator=(const TextdateiLeser&) = delete;
+
+  // The file's size when it was opened.
+  std::size_t Groesse() const { return groesse_; }
+  // Reads up to `block` bytes of the file; false once the file has ended
+  // (nothing is appended then).
+  bool Weiter(std::string& ziel, std::size_t block);
+
+ private:
+  int fd_;
+  std::size_t groesse_;
+  std::size_t hoechstens_;
+  std::size_t ausgegeben_ = 0;
+  // The block before ended with a CR that already stands for a whole
+  // line break: an LF that follows it belongs to it.
+  bool crDavor_ = false;
+  std::string puffer_;
+};
+
 // Writes text to pfad exactly as it is. The bytes go to a new file beside
 // the target, which takes the target's place only once every byte is on
 // the disk, so a failed save leaves the previous file whole. The target
