@@ -2,10 +2,12 @@
 
 #include "Fehler.h"
 #include "Interaktion.h"
+#include "LangeArbeit.h"
 
 namespace umlautix {
 
 bool Ausfuehren(const std::function<void()>& handler) {
+  if (LangeArbeit::Laeuft()) return false;
   try {
     handler();
     return true;

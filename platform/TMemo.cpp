@@ -9,7 +9,11 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <algorithm>
+#include <climits>
+#include <utility>
+#include <vector>
 
+#include "LangeArbeit.h"
 #include "Windows1252.h"
 
 namespace umlautix {
@@ -25,6 +29,16 @@ bool NurCrLfZeilenumbrueche(std::string_view text) {
   return true;
 }
 
+// Characters that a layout may draw wider than the font says (a tab) or
+// not at all.
+bool HatSteuerzeichen(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return (b < 0x20 && b != '\r' && b != '\n') || b == 0x7F || b == 0x81 || b == 0x8D ||
+           b == 0x8F || b == 0x90 || b == 0x9D;
+  });
+}
+
 bool NurWindows1252Zeichen(const QString& text) {
   return std::all_of(text.begin(), text.end(), [](QChar c) { return InWindows1252(c); });
 }
@@ -37,12 +51,18 @@ TMemo::TMemo(QWidget* eltern) : QPlainTextEdit(eltern) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setTabChangesFocus(true);
-  connect(document(), &QTextDocument::contentsChanged, this, [this] {
+  DokumentAnschliessen();
+}
+
+void TMemo::DokumentAnschliessen() {
+  disconnect(geaendert_);
+  disconnect(aenderung_);
+  geaendert_ = connect(document(), &QTextDocument::contentsChanged, this, [this] {
     merkZeile_ = -1;
     bytes_.reset();
   });
-  connect(document(), &QTextDocument::contentsChange, this,
-          [this](int position, int, int hinzu) { SteuerzeichenSuchen(position, hinzu); });
+  aenderung_ = connect(document(), &QTextDocument::contentsChange, this,
+                       [this](int position, int, int hinzu) { SteuerzeichenSuchen(position, hinzu); });
 }
 
 std::string TMemo::GanzerText() const {
@@ -50,13 +70,13 @@ std::string TMemo::GanzerText() const {
   return NachWindows1252(document()->toRawText());
 }
 
-void TMemo::ErsetzeGanzenText(std::string_view text) {
-  if (static_cast<size_t>(TextLaenge()) == text.size() && GanzerText() == text) return;
-  steuerzeichenMoeglich_ = std::any_of(text.begin(), text.end(), [](char c) {
-    const auto b = static_cast<unsigned char>(c);
-    return (b < 0x20 && b != '\r' && b != '\n') || b == 0x7F || b == 0x81 || b == 0x8D ||
-           b == 0x8F || b == 0x90 || b == 0x9D;
-  });
+bool TMemo::ErsetzeGanzenText(std::string_view text) {
+  if (text.size() > Stueckgroesse()) {
+    LangeArbeit arbeit(QStringLiteral("Der Text wird ersetzt …"));
+    return ErsetzeGanzenTextStueckweise(text, arbeit);
+  }
+  if (static_cast<size_t>(TextLaenge()) == text.size() && GanzerText() == text) return true;
+  steuerzeichenMoeglich_ = HatSteuerzeichen(text);
   // setPlainText also empties the undo stack and puts the caret at 0.
   ganzerTextWirdErsetzt_ = true;
   setPlainText(AusWindows1252(text));
@@ -66,6 +86,7 @@ void TMemo::ErsetzeGanzenText(std::string_view text) {
   // edit the bytes just given are the text, provided every line break in
   // them already is a CR LF (the field turns a lone CR or LF into one).
   if (NurCrLfZeilenumbrueche(text)) bytes_ = std::string(text);
+  return true;
 }
 
 std::string TMemo::SelektierterText() const {
@@ -387,6 +408,221 @@ void TMemo::changeEvent(QEvent* event) {
     breitenGueltig_ = false;
     merkZeile_ = -1;
   }
+}
+
+namespace {
+
+std::size_t gStueckgroesse = std::size_t{256} << 10;
+
+// Where a piece that should end near `ziel` ends: after the next LF, so
+// that a piece holds whole lines and never parts a CR from its LF.
+std::size_t StueckEnde(std::string_view text, std::size_t anfang, std::size_t ziel) {
+  if (ziel >= text.size()) return text.size();
+  const std::size_t lf = text.find('\n', std::max(ziel, anfang + 1) - 1);
+  return lf == std::string_view::npos ? text.size() : lf + 1;
+}
+
+}  // namespace
+
+std::size_t TMemo::Stueckgroesse() { return gStueckgroesse; }
+void TMemo::SetStueckgroesse(std::size_t bytes) { gStueckgroesse = std::max<std::size_t>(bytes, 1); }
+
+bool TMemo::StueckweiseLesen(LangeArbeit& arbeit,
+                             const std::function<void(std::string_view)>& nimm) const {
+  if (bytes_) {
+    const std::string_view text = *bytes_;
+    for (std::size_t p = 0; p < text.size();) {
+      const std::size_t e = StueckEnde(text, p, p + Stueckgroesse());
+      nimm(text.substr(p, e - p));
+      p = e;
+      if (!arbeit.Schritt(static_cast<qint64>(p), static_cast<qint64>(text.size()))) return false;
+    }
+    return true;
+  }
+  // Read through a cursor: the whole raw text at once would hold up the
+  // event loop for as long as reading all of it takes.
+  QTextDocument* doc = document();
+  const int ende = doc->characterCount() - 1;
+  const auto schritt = static_cast<int>(std::min<std::size_t>(Stueckgroesse(), INT_MAX / 2));
+  for (int p = 0; p < ende;) {
+    int e = ende;
+    if (p + schritt < ende) {
+      const QTextBlock block = doc->findBlock(p + schritt);
+      e = block.position() > p ? block.position()
+                               : std::min(ende, block.position() + block.length());
+    }
+    QTextCursor cursor(doc);
+    cursor.setPosition(p);
+    cursor.setPosition(e, QTextCursor::KeepAnchor);
+    nimm(NachWindows1252(cursor.selectedText()));
+    p = e;
+    if (!arbeit.Schritt(p, ende)) return false;
+  }
+  return true;
+}
+
+bool TMemo::ErsetzeGanzenTextStueckweise(std::string_view text, LangeArbeit& arbeit) {
+  if (static_cast<std::size_t>(TextLaenge()) == text.size()) {
+    bool gleich = true;
+    std::size_t p = 0;
+    arbeit.SetAbschnitt(0, 0.2);
+    const bool weiter = StueckweiseLesen(arbeit, [&](std::string_view stueck) {
+      gleich = gleich && text.substr(p, stueck.size()) == stueck;
+      p += stueck.size();
+    });
+    if (!weiter) return false;
+    if (gleich) return true;
+    arbeit.SetAbschnitt(0.2, 1);
+  }
+  std::size_t p = 0;
+  const auto naechstes = [&](std::string& stueck) {
+    if (p >= text.size()) return false;
+    const std::size_t e = StueckEnde(text, p, p + Stueckgroesse());
+    stueck.assign(text.substr(p, e - p));
+    p = e;
+    return true;
+  };
+  return Fuellen(naechstes, text.size(), arbeit, true, false);
+}
+
+bool TMemo::GanzenTextUmwandeln(const Umwandler& umwandeln) {
+  if (static_cast<std::size_t>(TextLaenge()) <= Stueckgroesse())
+    return ErsetzeGanzenText(umwandeln(GanzerText()));
+  LangeArbeit arbeit(QStringLiteral("Der Text wird umgewandelt …"));
+  std::vector<std::string> stuecke;
+  std::size_t gesamt = 0;
+  bool gleich = true;
+  arbeit.SetAbschnitt(0, 0.2);
+  const bool weiter = StueckweiseLesen(arbeit, [&](std::string_view stueck) {
+    stuecke.push_back(umwandeln(stueck));
+    gleich = gleich && stuecke.back() == stueck;
+    gesamt += stuecke.back().size();
+  });
+  if (!weiter) return false;
+  if (gleich) return true;  // nothing to replace: the selection stays
+  arbeit.SetAbschnitt(0.2, 1);
+  std::size_t i = 0;
+  const auto naechstes = [&](std::string& stueck) {
+    if (i == stuecke.size()) return false;
+    stueck = std::move(stuecke[i++]);
+    return true;
+  };
+  return Fuellen(naechstes, gesamt, arbeit, false, false);
+}
+
+bool TMemo::SelektionUmwandeln(const Umwandler& umwandeln) {
+  const QTextCursor cursor = textCursor();
+  const bool ganzerText = cursor.selectionStart() == 0 &&
+                          cursor.selectionEnd() == document()->characterCount() - 1;
+  if (!ganzerText || static_cast<std::size_t>(TextLaenge()) <= Stueckgroesse()) {
+    ErsetzeSelektion(umwandeln(SelektierterText()));
+    return true;
+  }
+  LangeArbeit arbeit(QStringLiteral("Der Text wird umgewandelt …"));
+  std::vector<std::string> stuecke;
+  std::size_t gesamt = 0;
+  arbeit.SetAbschnitt(0, 0.2);
+  const bool weiter = StueckweiseLesen(arbeit, [&](std::string_view stueck) {
+    stuecke.push_back(umwandeln(stueck));
+    gesamt += stuecke.back().size();
+  });
+  if (!weiter) return false;
+  arbeit.SetAbschnitt(0.2, 1);
+  std::size_t i = 0;
+  const auto naechstes = [&](std::string& stueck) {
+    if (i == stuecke.size()) return false;
+    stueck = std::move(stuecke[i++]);
+    return true;
+  };
+  return Fuellen(naechstes, gesamt, arbeit, false, true);
+}
+
+bool TMemo::Fuellen(const std::function<bool(std::string&)>& naechstes, std::size_t gesamt,
+                    LangeArbeit& arbeit, bool abbrechbar, bool caretAmEnde) {
+  // The text goes into a new document, set on the field while still empty:
+  // filling the field's own document in pieces is as fast as setPlainText,
+  // whereas handing a filled document to the field lays out every line.
+  QTextDocument* alt = document();
+  auto* neu = new QTextDocument(this);
+  neu->setDocumentLayout(new QPlainTextDocumentLayout(neu));
+  neu->setUndoRedoEnabled(false);
+  neu->setDefaultFont(alt->defaultFont());
+  neu->setDefaultTextOption(alt->defaultTextOption());
+  neu->setDocumentMargin(alt->documentMargin());
+  neu->setDefaultCursorMoveStyle(alt->defaultCursorMoveStyle());
+  neu->setUseDesignMetrics(alt->useDesignMetrics());
+
+  const QTextCursor altCursor = textCursor();
+  const int altOben = verticalScrollBar()->value();
+  const int altLinks = horizontalScrollBar()->value();
+  std::optional<std::string> altBytes = std::exchange(bytes_, std::nullopt);
+  const bool altSteuerzeichen = steuerzeichenMoeglich_;
+  // The field deletes a document of its own once another takes its place;
+  // the old one must outlive a cancel.
+  alt->setParent(this);
+  ganzerTextWirdErsetzt_ = true;
+  setDocument(neu);
+  DokumentAnschliessen();
+  if (!abbrechbar) {
+    arbeit.OhneAbbruch();
+    altBytes.reset();
+    delete alt;
+    alt = nullptr;
+  }
+  const auto zurueck = [&] {
+    setDocument(alt);
+    DokumentAnschliessen();
+    delete neu;
+    setTextCursor(altCursor);
+    verticalScrollBar()->setValue(altOben);
+    horizontalScrollBar()->setValue(altLinks);
+    bytes_ = std::move(altBytes);
+    steuerzeichenMoeglich_ = altSteuerzeichen;
+    ganzerTextWirdErsetzt_ = false;
+    merkZeile_ = -1;
+  };
+
+  std::string bytes;
+  bool nurCrLf = true;
+  bool steuerzeichen = false;
+  try {
+    // A little room over the expected length: a file whose lines end in a
+    // lone LF grows as it is read, and growing the string would copy it.
+    bytes.reserve(gesamt + gesamt / 16);
+    QTextCursor schreiber(neu);
+    std::string stueck;
+    while (naechstes(stueck)) {
+      // One edit block per piece: the field's layout takes in each piece
+      // as a whole.
+      schreiber.beginEditBlock();
+      schreiber.insertText(AusWindows1252(stueck));
+      schreiber.endEditBlock();
+      steuerzeichen = steuerzeichen || HatSteuerzeichen(stueck);
+      nurCrLf = nurCrLf && NurCrLfZeilenumbrueche(stueck);
+      bytes += stueck;
+      if (!arbeit.Schritt(static_cast<qint64>(std::min(bytes.size(), gesamt)),
+                          static_cast<qint64>(gesamt)) &&
+          alt) {
+        zurueck();
+        return false;
+      }
+    }
+  } catch (...) {
+    if (alt) zurueck();
+    else ganzerTextWirdErsetzt_ = false;
+    throw;
+  }
+  delete alt;
+  ganzerTextWirdErsetzt_ = false;
+  steuerzeichenMoeglich_ = steuerzeichen;
+  neu->setUndoRedoEnabled(true);
+  QTextCursor caret(neu);
+  if (caretAmEnde) caret.movePosition(QTextCursor::End);
+  setTextCursor(caret);
+  if (caretAmEnde) ensureCursorVisible();
+  else verticalScrollBar()->setValue(0);
+  if (nurCrLf) bytes_ = std::move(bytes);
+  return true;
 }
 
 }  // namespace umlautix

@@ -9,10 +9,13 @@
 #include <array>
 #include <optional>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace umlautix {
+
+class LangeArbeit;
 
 // The multi-line text field that holds the document. Outside this class
 // the text is Windows-1252 bytes with CR LF line breaks; inside, Qt holds
@@ -28,13 +31,34 @@ class TMemo : public QPlainTextEdit {
   std::string GanzerText() const;
   // Does nothing when the text is equal. Otherwise nothing stays selected,
   // the caret stands at 0, the start is in view and nothing is left to undo.
-  void ErsetzeGanzenText(std::string_view text);
+  // A text longer than Stueckgroesse goes in pieces while the event loop
+  // runs (LangeArbeit); false when the user cancelled before anything
+  // changed.
+  bool ErsetzeGanzenText(std::string_view text);
 
   // The field's lines read from and written to a text file (Windows-1252
   // bytes, see Textdatei.h). A failure raises PlattformFehler with the
   // message the user is shown; a failed load leaves the field as it was.
-  void Laden(const QString& pfad);
+  // A large file loads in pieces and may be cancelled: false then, and the
+  // field is exactly as it was, selection, caret and view included.
+  bool Laden(const QString& pfad);
   void Speichern(const QString& pfad) const;
+
+  // A conversion that works line by line: given a piece of whole lines
+  // (CR LF line breaks) it returns the piece converted, so that converting
+  // piece by piece gives what converting the whole text at once gives.
+  using Umwandler = std::function<std::string(std::string_view)>;
+  // ErsetzeGanzenText(umwandeln(GanzerText())), in pieces for a large text.
+  // It may be cancelled while the text is converted, before the field
+  // changes; false then.
+  bool GanzenTextUmwandeln(const Umwandler& umwandeln);
+  // ErsetzeSelektion(umwandeln(SelektierterText())); where the selection
+  // is the whole of a large text, in pieces as above.
+  bool SelektionUmwandeln(const Umwandler& umwandeln);
+
+  // Texts longer than this are replaced in pieces of about this size.
+  static std::size_t Stueckgroesse();
+  static void SetStueckgroesse(std::size_t bytes);
 
   // The most characters a file may bring into the field: enough for any
   // text a person edits, small enough that the field stays responsive.
@@ -101,6 +125,16 @@ class TMemo : public QPlainTextEdit {
   bool PasstInEineZeile(QStringView text) const;
   void BreitenMessen() const;
   void SteuerzeichenSuchen(int position, int anzahl);
+  void DokumentAnschliessen();
+  bool ErsetzeGanzenTextStueckweise(std::string_view text, LangeArbeit& arbeit);
+  // Gives the pieces of the text to nimm, each whole lines, with a step of
+  // arbeit after each; false when cancelled.
+  bool StueckweiseLesen(LangeArbeit& arbeit,
+                        const std::function<void(std::string_view)>& nimm) const;
+  // Replaces the whole text by the pieces naechstes puts into its argument
+  // until it returns false; gesamt is their expected length in all.
+  bool Fuellen(const std::function<bool(std::string&)>& naechstes, std::size_t gesamt,
+               LangeArbeit& arbeit, bool abbrechbar, bool caretAmEnde);
 
   QList<QKeySequence> menuTasten_;
   QFontDatabase::WritingSystem schriftsystem_ = QFontDatabase::Any;
@@ -122,6 +156,8 @@ class TMemo : public QPlainTextEdit {
   std::optional<std::string> bytes_;
   mutable int merkZeile_ = -1;
   mutable int merkBlock_ = -1;
+  QMetaObject::Connection geaendert_;
+  QMetaObject::Connection aenderung_;
 };
 
 }  // namespace umlautix

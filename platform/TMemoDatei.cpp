@@ -1,6 +1,7 @@
 #include <QFile>
 
 #include "Fehler.h"
+#include "LangeArbeit.h"
 #include "TMemo.h"
 #include "Textdatei.h"
 
@@ -28,14 +29,25 @@ std::string Dateiname(const QString& pfad) { return QFile::encodeName(pfad).toSt
 
 }  // namespace
 
-void TMemo::Laden(const QString& pfad) {
-  std::string text;
+bool TMemo::Laden(const QString& pfad) {
   try {
-    text = TextdateiLesen(Dateiname(pfad), Kapazitaet);
+    TextdateiLeser leser(Dateiname(pfad), Kapazitaet);
+    if (leser.Groesse() <= Stueckgroesse()) {
+      std::string text;
+      while (leser.Weiter(text, Stueckgroesse() + 1)) {
+      }
+      return ErsetzeGanzenText(text);
+    }
+    // Read as the pieces go in, so that the file is never held twice.
+    LangeArbeit arbeit(QStringLiteral("Die Datei wird geöffnet …"));
+    const auto naechstes = [&](std::string& stueck) {
+      stueck.clear();
+      return leser.Weiter(stueck, Stueckgroesse());
+    };
+    return Fuellen(naechstes, leser.Groesse(), arbeit, true, false);
   } catch (const TextdateiFehler& fehler) {
     throw Meldung(fehler, pfad);
   }
-  ErsetzeGanzenText(text);
 }
 
 void TMemo::Speichern(const QString& pfad) const {

@@ -9,6 +9,12 @@
 
 namespace umlautix {
 
+class Folge;
+
+// The text field's conversion with one of the substitution lists; the
+// lists never reach across a line break, so they convert line by line.
+TMemo::Umwandler Umwandler(const Folge& liste);
+
 class TProgrammfenster : public TForm {
   Q_OBJECT
 

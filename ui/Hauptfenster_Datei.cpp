@@ -40,7 +40,7 @@ void TProgrammfenster::OeffnenClick(QObject*) {
   // that failed to load would let the next save write this text into it.
   const QString gewaehlt = DialogOeffnen.FileName;
   DialogOeffnen.FileName = bisher;
-  TextFeld->Laden(gewaehlt);
+  if (!TextFeld->Laden(gewaehlt)) return;  // cancelled: nothing has changed
   DialogOeffnen.FileName = gewaehlt;
 }
 

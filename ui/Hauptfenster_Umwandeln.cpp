@@ -20,14 +20,18 @@ void Warnen(TForm& fenster, TLabel& warntext) {
 }
 
 void GanzenTextUmwandeln(TMemo& feld, const Folge& liste) {
-  feld.ErsetzeGanzenText(Umwandeln(feld.GanzerText(), liste));
+  feld.GanzenTextUmwandeln(Umwandler(liste));
 }
 
 void SelektionUmwandeln(TMemo& feld, const Folge& liste) {
-  feld.ErsetzeSelektion(Umwandeln(feld.SelektierterText(), liste));
+  feld.SelektionUmwandeln(Umwandler(liste));
 }
 
 }  // namespace
+
+TMemo::Umwandler Umwandler(const Folge& liste) {
+  return [&liste](std::string_view stueck) { return Umwandeln(stueck, liste); };
+}
 
 void TProgrammfenster::HinMitKlammerClick(QObject*) {
   // Selected before the test: "&Ja" converts the selection, which must then

@@ -30,7 +30,7 @@ void THinweis::NeinClick(QObject*) { ZumHauptfensterZurueck(*this); }
 void THinweis::JaClick(QObject*) {
   ZumHauptfensterZurueck(*this);
   TMemo* feld = Programmfenster->TextFeld;
-  feld->ErsetzeSelektion(Umwandeln(feld->SelektierterText(), HinMitKlammerFolge));
+  feld->SelektionUmwandeln(Umwandler(HinMitKlammerFolge));
 }
 
 }  // namespace umlautix

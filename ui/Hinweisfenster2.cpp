@@ -28,7 +28,7 @@ THinweis2::THinweis2()
 void THinweis2::Ja2Click(QObject*) {
   ZumHauptfensterZurueck(*this);
   TMemo* feld = Programmfenster->TextFeld;
-  feld->ErsetzeSelektion(Umwandeln(feld->SelektierterText(), RueckFolge));
+  feld->SelektionUmwandeln(Umwandler(RueckFolge));
 }
 
 void THinweis2::Nein2Click(QObject*) { ZumHauptfensterZurueck(*this); }
