@@ -68,7 +68,9 @@ class LangeArbeit::Sperre : public QObject {
  protected:
   bool eventFilter(QObject* ziel, QEvent* event) override {
     if (!IstEingabe(*event) || ZumDialog(ziel)) return false;
-    event->accept();  // a shortcut override taken here keeps the menu's shortcut from firing
+    // A close refused; any other input taken here, which also keeps a
+    // shortcut override from letting the menu's shortcut fire.
+    event->setAccepted(event->type() != QEvent::Close);
     return true;
   }
 

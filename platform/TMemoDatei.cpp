@@ -34,7 +34,7 @@ bool TMemo::Laden(const QString& pfad) {
     TextdateiLeser leser(Dateiname(pfad), Kapazitaet);
     if (leser.Groesse() <= Stueckgroesse()) {
       std::string text;
-      while (leser.Weiter(text, Stueckgroesse() + 1)) {
+      while (leser.Weiter(text, leser.Groesse() + 1)) {
       }
       return ErsetzeGanzenText(text);
     }
