@@ -12,7 +12,8 @@ E2E_WARTEZEIT=240
 reise_grosse_datei() {
   local zeile
   zeile=$(printf 'Gr\xf6\xdfe und F\xfc\xdfe: eine Zeile wie viele andere in einer gro\xdfen Datei\r')
-  yes "$zeile" | head -n 600000 >"$DATEN/gross.txt"
+  # yes ends through the closed pipe, which pipefail would count as a failure.
+  { yes "$zeile" || true; } | head -n 600000 >"$DATEN/gross.txt"
   cp "$DATEN/gross.txt" "$DATEN/original.txt"
 
   programm_starten
