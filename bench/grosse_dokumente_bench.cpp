@@ -6,7 +6,8 @@
 //   the whole command's time (goal: not over the one-piece time),
 //   the peak memory (goal: not over the one-piece peak).
 // Times are wall clock and CPU time of the one thread; on a shared machine
-// the CPU time is the steadier of the two.
+// the CPU time is the steadier of the two. ">100 ms" counts the stretches
+// over the goal (wall / CPU); STRECKEN=1 lists those over 30 ms CPU.
 // Usage: grosse_dokumente_bench [corpus] [copies for the large file, 4]
 #include <malloc.h>
 #include <time.h>
@@ -80,6 +81,7 @@ struct Messung {
   double wandMs = 0, cpuMs = 0;              // the whole command
   double laengsteWandMs = 0, laengsteCpuMs = 0;  // without the event loop
   double spitzeMb = 0;                       // peak resident memory over the start
+  int ueber100Wand = 0, ueber100Cpu = 0;     // stretches longer than 100 ms
 };
 
 // Runs the command from within the event loop and notes, through a timer
@@ -95,6 +97,10 @@ Messung Messen(const std::function<void()>& befehl) {
     const double w = static_cast<double>(wand.nsecsElapsed()) / 1e6, c = CpuMs();
     m.laengsteWandMs = std::max(m.laengsteWandMs, w - letzteWand);
     m.laengsteCpuMs = std::max(m.laengsteCpuMs, c - letzteCpu);
+    m.ueber100Wand += w - letzteWand > 100;
+    m.ueber100Cpu += c - letzteCpu > 100;
+    if (std::getenv("STRECKEN") && c - letzteCpu > 30)
+      std::fprintf(stderr, "  Strecke %.0f ms CPU bei %.0f ms\n", c - letzteCpu, w);
     letzteWand = w;
     letzteCpu = c;
   };
@@ -120,8 +126,8 @@ Messung Messen(const std::function<void()>& befehl) {
 }
 
 void Zeile(const char* was, const Messung& m, const Messung* basis) {
-  std::printf("%-34s %8.0f %8.0f %9.1f %9.1f %9.0f", was, m.wandMs, m.cpuMs, m.laengsteWandMs,
-              m.laengsteCpuMs, m.spitzeMb);
+  std::printf("%-34s %8.0f %8.0f %9.1f %9.1f %5d/%-5d %9.0f", was, m.wandMs, m.cpuMs,
+              m.laengsteWandMs, m.laengsteCpuMs, m.ueber100Wand, m.ueber100Cpu, m.spitzeMb);
   if (basis)
     std::printf("   Zeit %.2fx (CPU %.2fx), Speicher %.2fx", m.wandMs / basis->wandMs,
                 m.cpuMs / basis->cpuMs, m.spitzeMb / basis->spitzeMb);
@@ -134,7 +140,8 @@ void Datei(const std::string& pfad) {
   umlautix::SetzeDialoge(std::make_unique<Antworten>(datei));
   std::printf("\n%s, %.1f MB\n", pfad.c_str(),
               static_cast<double>(std::filesystem::file_size(pfad)) / 1e6);
-  std::printf("%-34s %8s %8s %9s %9s %9s\n", "", "ms", "CPU ms", "laengste", "CPU", "Spitze MB");
+  std::printf("%-34s %8s %8s %9s %9s %11s %9s\n", "", "ms", "CPU ms", "laengste", "CPU",
+              ">100 ms", "Spitze MB");
   const std::size_t inStuecken = TMemo::Stueckgroesse();
   const std::size_t inEinemStueck = std::size_t{1} << 40;
   TMemo* feld = Programmfenster->TextFeld;

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QThreadPool>
 #include <algorithm>
 #include <climits>
 #include <utility>
@@ -71,7 +72,7 @@ std::string TMemo::GanzerText() const {
 }
 
 bool TMemo::ErsetzeGanzenText(std::string_view text) {
-  if (text.size() > Stueckgroesse()) {
+  if (text.size() > Stueckgroesse() || static_cast<std::size_t>(TextLaenge()) > Stueckgroesse()) {
     LangeArbeit arbeit(QStringLiteral("Der Text wird ersetzt …"));
     return ErsetzeGanzenTextStueckweise(text, arbeit);
   }
@@ -422,6 +423,16 @@ std::size_t StueckEnde(std::string_view text, std::size_t anfang, std::size_t zi
   return lf == std::string_view::npos ? text.size() : lf + 1;
 }
 
+// Frees a document that the field has let go of. Freeing the lines of a
+// large text takes longer than the event loop may wait, so a pool thread
+// does it: nothing of the document is shared with this thread any more but
+// values with atomic reference counts (strings, fonts, formats).
+void Entsorgen(QTextDocument* doc) {
+  doc->setParent(nullptr);
+  doc->moveToThread(nullptr);
+  QThreadPool::globalInstance()->start([doc] { delete doc; });
+}
+
 }  // namespace
 
 std::size_t TMemo::Stueckgroesse() { return gStueckgroesse; }
@@ -566,13 +577,13 @@ bool TMemo::Fuellen(const std::function<bool(std::string&)>& naechstes, std::siz
   if (!abbrechbar) {
     arbeit.OhneAbbruch();
     altBytes.reset();
-    delete alt;
+    Entsorgen(alt);
     alt = nullptr;
   }
   const auto zurueck = [&] {
     setDocument(alt);
     DokumentAnschliessen();
-    delete neu;
+    Entsorgen(neu);
     setTextCursor(altCursor);
     verticalScrollBar()->setValue(altOben);
     horizontalScrollBar()->setValue(altLinks);
@@ -612,7 +623,7 @@ bool TMemo::Fuellen(const std::function<bool(std::string&)>& naechstes, std::siz
     else ganzerTextWirdErsetzt_ = false;
     throw;
   }
-  delete alt;
+  if (alt) Entsorgen(alt);
   ganzerTextWirdErsetzt_ = false;
   steuerzeichenMoeglich_ = steuerzeichen;
   neu->setUndoRedoEnabled(true);

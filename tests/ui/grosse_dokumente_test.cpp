@@ -125,6 +125,7 @@ TEST_F(GrosseDokumente, WaehrendDesOeffnensNimmtDasHauptfensterNichts) {
   EXPECT_FALSE(FormSpeichern2->isVisible());
   EXPECT_EQ(skript->protokoll, QStringList({kFrage, "Öffnen"}));
   EXPECT_EQ(Feld()->GanzerText(), dateiText);
+  EXPECT_EQ(Feld()->TextLaenge(), static_cast<qsizetype>(dateiText.size()));
   EXPECT_EQ(Programmfenster->DialogOeffnen.FileName, pfad);
   EXPECT_EQ(Feld()->SelStart(), 0);
 }
