@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "Hauptfenster.h"
 #include "Sprache.h"
 #include "TMemo.h"
 #include "Windows1252.h"
@@ -35,7 +36,7 @@ struct Fenster {
   Fenster() : feld(new Feld(&fenster)) {
     fenster.setFont(umlautix::FensterSchrift());
     fenster.resize(860, 600);
-    feld->setGeometry(8, 8, 841, 569);
+    feld->setGeometry(umlautix::TProgrammfenster::TextFeldPlatz);
     fenster.show();
     QApplication::processEvents();
   }
