@@ -89,6 +89,12 @@ bool AllesSchreiben(int fd, std::string_view text) {
   return true;
 }
 
+// Clears O_NONBLOCK, so that reads and writes wait as usual again.
+bool Blockierend(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
 mode_t NeueDateiRechte() {
   const mode_t maske = ::umask(0);
   ::umask(maske);
@@ -98,9 +104,7 @@ mode_t NeueDateiRechte() {
 // A device or a pipe in the target's place is written into, as it always
 // was: putting a new file in its place would remove it.
 void InPlatzSchreiben(int fd, std::string_view text) {
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  if (!AllesSchreiben(fd, text)) throw TextdateiFehler(Art::Schreiben, errno);
+  if (!Blockierend(fd) || !AllesSchreiben(fd, text)) throw TextdateiFehler(Art::Schreiben, errno);
 }
 
 }  // namespace
@@ -151,7 +155,7 @@ std::string TextdateiLesen(const std::string& pfad, std::size_t hoechstens) {
   // program in open(); the reads below block as usual again.
   Deskriptor datei(::open(pfad.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (datei.get() < 0) throw TextdateiFehler(Art::Oeffnen, errno);
-  ::fcntl(datei.get(), F_SETFL, ::fcntl(datei.get(), F_GETFL) & ~O_NONBLOCK);
+  if (!Blockierend(datei.get())) throw TextdateiFehler(Art::Oeffnen, errno);
   struct stat st {};
   if (::fstat(datei.get(), &st) != 0) throw TextdateiFehler(Art::Oeffnen, errno);
   if (S_ISDIR(st.st_mode)) throw TextdateiFehler(Art::Oeffnen, EISDIR);
