@@ -7,7 +7,7 @@ set -euo pipefail
 PAKETE=(
   g++ make cmake pkg-config
   qt6-base-dev qt6-translations-l10n libgl-dev
-  libgtest-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev acl
   fonts-liberation fontconfig
   xvfb xauth openbox xdotool xclip imagemagick poppler-utils
   fortunes-de
