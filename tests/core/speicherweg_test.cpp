@@ -231,7 +231,7 @@ TEST_F(SpeicherwegTest, AnOrdinaryUserSavesAndTheFileKeepsOwnerGroupAndNames) {
 
     const Ergebnis ergebnis = SpeichernAlsBenutzer(pfad, fall.text);
 
-    ASSERT_TRUE(ergebnis.gespeichert) << Systemgrund(ergebnis.fehlernummer);
+    EXPECT_TRUE(ergebnis.gespeichert) << Systemgrund(ergebnis.fehlernummer);
     EXPECT_EQ(Inhalt(pfad), fall.text);
     const struct stat nachher = Status(pfad);
     EXPECT_EQ(nachher.st_uid, fall.besitzer);
@@ -379,7 +379,7 @@ TEST_F(SpeicherwegTest, ACLsAndExtendedAttributesAreKept) {
     const Ergebnis ergebnis =
         fall.alsBenutzer ? SpeichernAlsBenutzer(pfad, kLaenger) : Speichern(pfad, kLaenger);
 
-    ASSERT_TRUE(ergebnis.gespeichert) << Systemgrund(ergebnis.fehlernummer);
+    EXPECT_TRUE(ergebnis.gespeichert) << Systemgrund(ergebnis.fehlernummer);
     EXPECT_EQ(Inhalt(pfad), kLaenger);
     EXPECT_EQ(Attribute(pfad), attributeVorher);
     EXPECT_EQ(Status(pfad).st_mode & 07777, rechteVorher);
