@@ -7,7 +7,8 @@ set -euo pipefail
 PAKETE=(
   g++ make cmake pkg-config
   qt6-base-dev qt6-translations-l10n libgl-dev
-  libgtest-dev libbenchmark-dev acl
+  libgtest-dev libbenchmark-dev
+  acl e2fsprogs mount
   fonts-liberation fontconfig
   xvfb xauth openbox xdotool xclip imagemagick poppler-utils
   fortunes-de

@@ -5,6 +5,7 @@
 
 #include "Textdatei.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <sys/mount.h>
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -82,6 +84,8 @@ std::map<std::string, std::string> Attribute(const fs::path& pfad) {
 int Aufrufen(std::vector<std::string> argumente) {
   const pid_t kind = ::fork();
   if (kind == 0) {
+    const int stumm = ::open("/dev/null", O_WRONLY);
+    ::dup2(stumm, 1);
     std::vector<char*> argv;
     for (auto& a : argumente) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -161,6 +165,7 @@ class Ordner {
     fs::remove_all(pfad_, egal);
   }
   fs::path operator/(const std::string& name) const { return pfad_ / name; }
+  const fs::path& Pfad() const { return pfad_; }
 
  private:
   fs::path pfad_;
@@ -278,42 +283,62 @@ TEST_F(SpeicherwegTest, AFileTheUserMayNotWriteStaysByteForByte) {
   }
 }
 
-// A small tmpfs of its own; mounting needs root.
-class Einhaengung {
+// A small file system of its own: a tmpfs, or ext4 in an image file on a
+// loop device. ext4 keeps what a failed reservation took, tmpfs gives it
+// back.
+class Platte {
  public:
-  explicit Einhaengung(const fs::path& pfad, const char* optionen) : pfad_(pfad) {
-    fs::create_directory(pfad);
-    eingehaengt_ = ::mount("tmpfs", pfad.c_str(), "tmpfs", 0, optionen) == 0;
+  enum class Art { Tmpfs, Ext4 };
+  Platte(Art art, const fs::path& ordner) : pfad_(ordner / "platte") {
+    fs::create_directory(pfad_);
+    if (art == Art::Tmpfs) {
+      eingehaengt_ = ::mount("tmpfs", pfad_.c_str(), "tmpfs", 0, "size=64k,mode=0755") == 0;
+      return;
+    }
+    const std::string abbild = (ordner / "platte.img").string();
+    eingehaengt_ = Aufrufen({"truncate", "-s", "2M", abbild}) == 0 &&
+                   Aufrufen({"mkfs.ext4", "-q", "-F", abbild}) == 0 &&
+                   Aufrufen({"mount", "-o", "loop", abbild, pfad_.string()}) == 0;
   }
-  ~Einhaengung() {
+  ~Platte() {
     if (eingehaengt_) ::umount2(pfad_.c_str(), MNT_DETACH);
   }
   bool Eingehaengt() const { return eingehaengt_; }
+  fs::path operator/(const std::string& name) const { return pfad_ / name; }
 
  private:
   fs::path pfad_;
   bool eingehaengt_ = false;
 };
 
-TEST_F(SpeicherwegTest, AFullDiskLeavesTheOldFileWholeWhenWrittenThroughItsName) {
+TEST_F(SpeicherwegTest, AFullDiskLeavesTheOldFileWholeOnEitherPath) {
   const struct {
     const char* name;
-    bool alsBenutzer;    // in a folder the user cannot write
+    Platte::Art platte;
+    bool alsBenutzer;  // in a folder the user cannot write
     bool zweiterName;
   } faelle[] = {
-      {"root, file with a second hard link", false, true},
-      {"ordinary user, folder not writable", true, false},
+      {"tmpfs, root, replaced", Platte::Art::Tmpfs, false, false},
+      {"tmpfs, root, second hard link", Platte::Art::Tmpfs, false, true},
+      {"tmpfs, ordinary user, folder not writable", Platte::Art::Tmpfs, true, false},
+      {"ext4, root, replaced", Platte::Art::Ext4, false, false},
+      {"ext4, root, second hard link", Platte::Art::Ext4, false, true},
+      {"ext4, ordinary user, folder not writable", Platte::Art::Ext4, true, false},
   };
   for (const auto& fall : faelle) {
     SCOPED_TRACE(fall.name);
     Ordner wurzel;
-    Einhaengung platte(wurzel / "platte", "size=64k,mode=0755");
+    Platte platte(fall.platte, wurzel.Pfad());
+    if (!platte.Eingehaengt() && fall.platte == Platte::Art::Ext4) {
+      std::cout << "no loop device for ext4, row skipped: " << fall.name << std::endl;
+      continue;
+    }
     ASSERT_TRUE(platte.Eingehaengt());
-    const fs::path pfad = wurzel / "platte" / "alt.txt";
+    const fs::path pfad = platte / "alt.txt";
     const std::string vorher = kVorher + std::string(8000, 'w');
     Anlegen(pfad, vorher, kBenutzer, kEigeneGruppe, 0644);
-    if (fall.zweiterName) fs::create_hard_link(pfad, wurzel / "platte" / "zweit.txt");
-    const std::string riesig(256 * 1024, 'n');
+    if (fall.zweiterName) fs::create_hard_link(pfad, platte / "zweit.txt");
+    const std::string riesig(4 << 20, 'n');
 
     const Ergebnis ergebnis =
         fall.alsBenutzer ? SpeichernAlsBenutzer(pfad, riesig) : Speichern(pfad, riesig);
@@ -323,9 +348,9 @@ TEST_F(SpeicherwegTest, AFullDiskLeavesTheOldFileWholeWhenWrittenThroughItsName)
     EXPECT_EQ(ergebnis.fehlernummer, ENOSPC);
     EXPECT_EQ(Inhalt(pfad), vorher);
     EXPECT_EQ(fs::file_size(pfad), vorher.size());
-    if (fall.zweiterName) EXPECT_EQ(Inhalt(wurzel / "platte" / "zweit.txt"), vorher);
+    if (fall.zweiterName) EXPECT_EQ(Inhalt(platte / "zweit.txt"), vorher);
     // The room that was free before is free again: nothing was left taken.
-    EXPECT_TRUE(Speichern(wurzel / "platte" / "klein.txt", std::string(40000, 'k')).gespeichert);
+    EXPECT_TRUE(Speichern(platte / "klein.txt", std::string(40000, 'k')).gespeichert);
   }
 }
 
