@@ -354,6 +354,25 @@ TEST_F(SpeicherwegTest, AFullDiskLeavesTheOldFileWholeOnEitherPath) {
   }
 }
 
+TEST_F(SpeicherwegTest, AFileMountedOverTheTargetIsWrittenThroughItsName) {
+  // The name cannot be replaced while a file is mounted on it (EBUSY).
+  Ordner ordner;
+  const fs::path quelle = ordner / "quelle.txt";
+  const fs::path ziel = ordner / "ziel.txt";
+  Anlegen(quelle, kVorher, 0, 0, 0644);
+  Anlegen(ziel, "darunter", 0, 0, 0644);
+  ASSERT_EQ(::mount(quelle.c_str(), ziel.c_str(), nullptr, MS_BIND, nullptr), 0)
+      << Systemgrund(errno);
+
+  const Ergebnis ergebnis = Speichern(ziel, kLaenger);
+  ::umount2(ziel.c_str(), MNT_DETACH);
+
+  EXPECT_TRUE(ergebnis.gespeichert) << Systemgrund(ergebnis.fehlernummer);
+  EXPECT_EQ(Inhalt(quelle), kLaenger);
+  EXPECT_EQ(Inhalt(ziel), "darunter");
+  EXPECT_EQ(Namen(ordner.Pfad()), (std::vector<std::string>{"quelle.txt", "ziel.txt"}));
+}
+
 TEST_F(SpeicherwegTest, ACLsAndExtendedAttributesAreKept) {
   if (Aufrufen({"setfacl", "--version"}) != 0) GTEST_FAIL() << "setfacl missing (package acl)";
   const struct {
