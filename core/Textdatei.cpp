@@ -110,7 +110,6 @@ void InPlatzSchreiben(int fd, std::string_view text) {
   if (!AllesSchreiben(fd, text)) throw TextdateiFehler(Art::Schreiben, errno);
 }
 
-
 // The names of a file's extended attributes (ACLs among them); none where
 // the file system keeps none, nothing at all where they cannot be listed.
 bool AttributNamen(int fd, std::vector<std::string>& namen) {
@@ -289,8 +288,9 @@ void TextdateiSchreiben(const std::string& pfad, std::string_view text) {
     return;
   }
 
-  // A second name would keep the old text after a rename.
-  if (vorhanden && altSt.st_nlink > 1) {
+  // A second name would keep the old text after a rename, and only root
+  // may give the new file someone else's ownership.
+  if (vorhanden && (altSt.st_nlink > 1 || (::geteuid() != 0 && altSt.st_uid != ::geteuid()))) {
     DateiUeberschreiben(alt, text);
     return;
   }
@@ -309,6 +309,8 @@ void TextdateiSchreiben(const std::string& pfad, std::string_view text) {
   Zwischendatei zwischen(muster);
   Deskriptor neu(fd);
 
+  if (!AllesSchreiben(neu.get(), text)) throw TextdateiFehler(Art::Schreiben, errno);
+  // After the write, which clears set-id bits.
   if (!vorhanden) {
     (void)::fchmod(neu.get(), NeueDateiRechte());
   } else if (!EigenschaftenUebernehmen(alt.get(), altSt, neu.get())) {
@@ -317,8 +319,6 @@ void TextdateiSchreiben(const std::string& pfad, std::string_view text) {
     DateiUeberschreiben(alt, text);
     return;
   }
-
-  if (!AllesSchreiben(neu.get(), text)) throw TextdateiFehler(Art::Schreiben, errno);
   // A file system that cannot sync at all (EINVAL) has nothing to report.
   if (::fsync(neu.get()) != 0 && errno != EINVAL) throw TextdateiFehler(Art::Schreiben, errno);
   if (neu.Schliessen() != 0) throw TextdateiFehler(Art::Schreiben, errno);

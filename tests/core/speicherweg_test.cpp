@@ -217,6 +217,8 @@ TEST_F(SpeicherwegTest, AnOrdinaryUserSavesAndTheFileKeepsOwnerGroupAndNames) {
        kKollege, kKollege, 0666, false, kKuerzer, Weg::Ueberschrieben},
       {"own file of a group the user is not in", kBenutzer, kEigeneGruppe, 0755, kBenutzer,
        kFremdeGruppe, 0664, false, kLaenger, Weg::Ueberschrieben},
+      {"own set-user-id file in own folder", kBenutzer, kEigeneGruppe, 0755, kBenutzer,
+       kEigeneGruppe, 04750, false, kLaenger, Weg::Ersetzt},
       {"own file with the team's group", kBenutzer, kEigeneGruppe, 0755, kBenutzer, kTeam, 0660,
        false, kLaenger, Weg::Ersetzt},
       {"file with a second hard link", kBenutzer, kEigeneGruppe, 0755, kBenutzer, kEigeneGruppe,
