@@ -3,6 +3,7 @@
 // link time (see the target's link options) and recorded during a save.
 
 #include "Textdatei.h"
+#include "testordner.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -97,27 +98,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Inhalt(const fs::path& pfad) {
-  std::ifstream in(pfad, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class Ordner {
- public:
-  Ordner() {
-    std::string muster = (fs::temp_directory_path() / "speicherfolge-XXXXXX").string();
-    pfad_ = ::mkdtemp(muster.data());
-  }
-  ~Ordner() {
-    std::error_code egal;
-    fs::remove_all(pfad_, egal);
-  }
-  fs::path operator/(const std::string& name) const { return pfad_ / name; }
-  const fs::path& Pfad() const { return pfad_; }
-
- private:
-  fs::path pfad_;
-};
 
 // The calls of one save, in order.
 std::vector<Aufruf> Aufzeichnen(const fs::path& pfad, const std::string& text) {
@@ -175,7 +155,7 @@ TEST(Speicherfolge, ANewFileBesideTheTargetIsWrittenSyncedClosedThenRenamedAndTh
   };
   for (const auto& fall : faelle) {
     SCOPED_TRACE(fall.name);
-    Ordner ordner;
+    Testordner ordner;
     const fs::path ziel = ordner / "datei.txt";
     if (fall.vorhanden) std::ofstream(ziel, std::ios::binary) << kAlt;
 
@@ -211,7 +191,8 @@ TEST(Speicherfolge, ANewFileBesideTheTargetIsWrittenSyncedClosedThenRenamedAndTh
     const std::size_t umbenennen = Erster(folge, zu, [&](const Aufruf& a) {
       return a.name == "rename" && a.pfad == zwischen.pfad && a.ziel == ziel.string();
     });
-    ASSERT_NE(umbenennen, kFehlt) << "the temporary file is not renamed over the target after closing";
+    ASSERT_NE(umbenennen, kFehlt)
+        << "the temporary file is not renamed over the target after closing";
     const std::size_t ordnerAuf = Erster(folge, umbenennen, [&](const Aufruf& a) {
       return a.name == "open" && a.fd >= 0 && a.pfad == ordner.Pfad().string();
     });
@@ -232,7 +213,7 @@ TEST(Speicherfolge, WritingThroughTheNameReservesTheRoomFirstAndSyncsLast) {
   };
   for (const auto& fall : faelle) {
     SCOPED_TRACE(fall.name);
-    Ordner ordner;
+    Testordner ordner;
     const fs::path ziel = ordner / "datei.txt";
     std::ofstream(ziel, std::ios::binary) << kAlt;
     fs::create_hard_link(ziel, ordner / "zweit.txt");

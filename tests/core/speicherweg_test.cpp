@@ -4,6 +4,7 @@
 // ordinary user in a child process.
 
 #include "Textdatei.h"
+#include "testordner.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -40,21 +41,20 @@ constexpr gid_t kEigeneGruppe = 4711;
 constexpr gid_t kTeam = 4800;       // the user is a member
 constexpr gid_t kFremdeGruppe = 4812;  // the user is not
 
-std::string Inhalt(const fs::path& pfad) {
-  std::ifstream in(pfad, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+struct Besitz {
+  uid_t uid;
+  gid_t gid;
+  mode_t rechte;
+};
+
+void Besitzen(const fs::path& pfad, Besitz besitz) {
+  EXPECT_EQ(::chown(pfad.c_str(), besitz.uid, besitz.gid), 0) << pfad;
+  EXPECT_EQ(::chmod(pfad.c_str(), besitz.rechte), 0) << pfad;
 }
 
-void Anlegen(const fs::path& pfad, const std::string& bytes, uid_t uid, gid_t gid, mode_t rechte) {
+void Anlegen(const fs::path& pfad, const std::string& bytes, Besitz besitz) {
   std::ofstream(pfad, std::ios::binary) << bytes;
-  ASSERT_EQ(::chown(pfad.c_str(), uid, gid), 0) << pfad;
-  ASSERT_EQ(::chmod(pfad.c_str(), rechte), 0) << pfad;
-}
-
-void OrdnerAnlegen(const fs::path& pfad, uid_t uid, gid_t gid, mode_t rechte) {
-  fs::create_directory(pfad);
-  ASSERT_EQ(::chown(pfad.c_str(), uid, gid), 0) << pfad;
-  ASSERT_EQ(::chmod(pfad.c_str(), rechte), 0) << pfad;
+  Besitzen(pfad, besitz);
 }
 
 struct stat Status(const fs::path& pfad) {
@@ -153,24 +153,6 @@ Ergebnis Speichern(const fs::path& pfad, const std::string& text) {
   return ergebnis;
 }
 
-class Ordner {
- public:
-  Ordner() {
-    std::string muster = (fs::temp_directory_path() / "speicherweg-XXXXXX").string();
-    pfad_ = ::mkdtemp(muster.data());
-    ::chmod(pfad_.c_str(), 0755);  // the ordinary user must reach what is inside
-  }
-  ~Ordner() {
-    std::error_code egal;
-    fs::remove_all(pfad_, egal);
-  }
-  fs::path operator/(const std::string& name) const { return pfad_ / name; }
-  const fs::path& Pfad() const { return pfad_; }
-
- private:
-  fs::path pfad_;
-};
-
 std::vector<std::string> Namen(const fs::path& ordner) {
   std::vector<std::string> namen;
   for (const auto& e : fs::directory_iterator(ordner)) namen.push_back(e.path().filename());
@@ -188,6 +170,16 @@ class SpeicherwegTest : public ::testing::Test {
 const std::string kVorher = "vorher: \xE4\xF6\xFC\r\nzweite Zeile\r\n" + std::string(300, 'v');
 const std::string kLaenger = "nachher: &auml;\r\n" + std::string(5000, 'n');
 const std::string kKuerzer = "kurz";
+
+// wurzel/ordner/datei.txt holding kVorher, folder and file each with the
+// given owner and permissions.
+fs::path DateiImOrdner(const Testordner& wurzel, Besitz ordner, Besitz datei) {
+  fs::create_directory(wurzel / "ordner");
+  Besitzen(wurzel / "ordner", ordner);
+  const fs::path pfad = wurzel / "ordner" / "datei.txt";
+  Anlegen(pfad, kVorher, datei);
+  return pfad;
+}
 
 // Whether the file was replaced by a new one or written through its name.
 enum class Weg { Ersetzt, Ueberschrieben };
@@ -228,11 +220,11 @@ TEST_F(SpeicherwegTest, AnOrdinaryUserSavesAndTheFileKeepsOwnerGroupAndNames) {
   };
   for (const auto& fall : faelle) {
     SCOPED_TRACE(fall.name);
-    Ordner wurzel;
-    const fs::path ordner = wurzel / "ordner";
-    OrdnerAnlegen(ordner, fall.ordnerBesitzer, fall.ordnerGruppe, fall.ordnerRechte);
-    const fs::path pfad = ordner / "datei.txt";
-    Anlegen(pfad, kVorher, fall.besitzer, fall.gruppe, fall.rechte);
+    Testordner wurzel;
+    const fs::path pfad =
+        DateiImOrdner(wurzel, {fall.ordnerBesitzer, fall.ordnerGruppe, fall.ordnerRechte},
+                      {fall.besitzer, fall.gruppe, fall.rechte});
+    const fs::path ordner = pfad.parent_path();
     if (fall.zweiterName) fs::create_hard_link(pfad, ordner / "zweit.txt");
     const struct stat vorher = Status(pfad);
 
@@ -269,11 +261,11 @@ TEST_F(SpeicherwegTest, AFileTheUserMayNotWriteStaysByteForByte) {
   };
   for (const auto& fall : faelle) {
     SCOPED_TRACE(fall.name);
-    Ordner wurzel;
-    const fs::path ordner = wurzel / "ordner";
-    OrdnerAnlegen(ordner, fall.ordnerBesitzer, fall.ordnerBesitzer, fall.ordnerRechte);
-    const fs::path pfad = ordner / "datei.txt";
-    Anlegen(pfad, kVorher, fall.besitzer, fall.besitzer, fall.rechte);
+    Testordner wurzel;
+    const fs::path pfad =
+        DateiImOrdner(wurzel, {fall.ordnerBesitzer, fall.ordnerBesitzer, fall.ordnerRechte},
+                      {fall.besitzer, fall.besitzer, fall.rechte});
+    const fs::path ordner = pfad.parent_path();
 
     const Ergebnis ergebnis = SpeichernAlsBenutzer(pfad, kLaenger);
 
@@ -329,7 +321,7 @@ TEST_F(SpeicherwegTest, AFullDiskLeavesTheOldFileWholeOnEitherPath) {
   };
   for (const auto& fall : faelle) {
     SCOPED_TRACE(fall.name);
-    Ordner wurzel;
+    Testordner wurzel;
     Platte platte(fall.platte, wurzel.Pfad());
     if (!platte.Eingehaengt() && fall.platte == Platte::Art::Ext4) {
       std::cout << "no loop device for ext4, row skipped: " << fall.name << std::endl;
@@ -338,7 +330,7 @@ TEST_F(SpeicherwegTest, AFullDiskLeavesTheOldFileWholeOnEitherPath) {
     ASSERT_TRUE(platte.Eingehaengt());
     const fs::path pfad = platte / "alt.txt";
     const std::string vorher = kVorher + std::string(8000, 'w');
-    Anlegen(pfad, vorher, kBenutzer, kEigeneGruppe, 0644);
+    Anlegen(pfad, vorher, {kBenutzer, kEigeneGruppe, 0644});
     if (fall.zweiterName) fs::create_hard_link(pfad, platte / "zweit.txt");
     const std::string riesig(4 << 20, 'n');
 
@@ -358,11 +350,11 @@ TEST_F(SpeicherwegTest, AFullDiskLeavesTheOldFileWholeOnEitherPath) {
 
 TEST_F(SpeicherwegTest, AFileMountedOverTheTargetIsWrittenThroughItsName) {
   // The name cannot be replaced while a file is mounted on it (EBUSY).
-  Ordner ordner;
+  Testordner ordner;
   const fs::path quelle = ordner / "quelle.txt";
   const fs::path ziel = ordner / "ziel.txt";
-  Anlegen(quelle, kVorher, 0, 0, 0644);
-  Anlegen(ziel, "darunter", 0, 0, 0644);
+  Anlegen(quelle, kVorher, {0, 0, 0644});
+  Anlegen(ziel, "darunter", {0, 0, 0644});
   ASSERT_EQ(::mount(quelle.c_str(), ziel.c_str(), nullptr, MS_BIND, nullptr), 0)
       << Systemgrund(errno);
 
@@ -397,11 +389,11 @@ TEST_F(SpeicherwegTest, ACLsAndExtendedAttributesAreKept) {
   };
   for (const auto& fall : faelle) {
     SCOPED_TRACE(fall.name);
-    Ordner wurzel;
-    const fs::path ordner = wurzel / "ordner";
-    OrdnerAnlegen(ordner, fall.ordnerBeschreibbar ? kBenutzer : 0, kEigeneGruppe, 0755);
-    const fs::path pfad = ordner / "datei.txt";
-    Anlegen(pfad, kVorher, kBenutzer, kEigeneGruppe, 0640);
+    Testordner wurzel;
+    const fs::path pfad =
+        DateiImOrdner(wurzel, {fall.ordnerBeschreibbar ? kBenutzer : 0, kEigeneGruppe, 0755},
+                      {kBenutzer, kEigeneGruppe, 0640});
+    const fs::path ordner = pfad.parent_path();
     if (!fall.dateiAcl.empty()) {
       std::vector<std::string> aufruf{"setfacl"};
       aufruf.insert(aufruf.end(), fall.dateiAcl.begin(), fall.dateiAcl.end());
