@@ -12,6 +12,7 @@ export LC_ALL=C.UTF-8
 unset QT_QPA_PLATFORM
 
 : "${E2E_WARTEZEIT:=30}"   # seconds until a window or file must be there
+: "${E2E_RUHEZEIT:=3}"     # seconds something that must not happen gets
 
 E2E_PIDS=()
 E2E_XCLIP_PIDS=()
@@ -145,7 +146,6 @@ fenster_weg() { warte_bis unsichtbar "$1" || fehler "das Fenster \"$1\" bleibt s
 
 # bleibt_aus CMD...: what must not happen gets E2E_RUHEZEIT seconds to
 # happen anyway; fails as soon as CMD succeeds.
-: "${E2E_RUHEZEIT:=3}"
 bleibt_aus() {
   local frist=$((SECONDS + E2E_RUHEZEIT))
   while [ "$SECONDS" -le "$frist" ]; do
