@@ -20,11 +20,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iostream>
-#include <iterator>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
