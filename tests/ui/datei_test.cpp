@@ -56,69 +56,37 @@ struct Fall {
   const char* meldung = "";
 
   constexpr Fall Vor(char text, char offen, char sichern) const {
-    Fall f = *this;
-    f.T = text, f.O = offen, f.S = sichern;
-    return f;
+    return Setze(&Fall::T, text).Setze(&Fall::O, offen).Setze(&Fall::S, sichern);
   }
   // The command, then the button pressed in the prompt window.
   constexpr Fall Mit(Befehl b, Knopf k = Knopf::Kein) const {
-    Fall f = *this;
-    f.befehl = b, f.knopf = k;
-    return f;
+    return Setze(&Fall::befehl, b).Setze(&Fall::knopf, k);
   }
-  constexpr Fall Fragen(const char* antworten) const {
-    Fall f = *this;
-    f.fragen = antworten;
-    return f;
-  }
+  constexpr Fall Fragen(const char* antworten) const { return Setze(&Fall::fragen, antworten); }
   constexpr Fall SpeichernDialog(const char* antworten) const {
-    Fall f = *this;
-    f.speichern = antworten;
-    return f;
+    return Setze(&Fall::speichern, antworten);
   }
   constexpr Fall OeffnenDialog(const char* antworten) const {
-    Fall f = *this;
-    f.oeffnen = antworten;
-    return f;
+    return Setze(&Fall::oeffnen, antworten);
   }
-  constexpr Fall Gefragt(const char* folge) const {
-    Fall f = *this;
-    f.ablauf = folge;
-    return f;
-  }
+  constexpr Fall Gefragt(const char* folge) const { return Setze(&Fall::ablauf, folge); }
   constexpr Fall Geschrieben(const char* dateien) const {
-    Fall f = *this;
-    f.geschrieben = dateien;
-    return f;
+    return Setze(&Fall::geschrieben, dateien);
   }
   constexpr Fall Nach(char text, char offen, char sichern) const {
-    Fall f = *this;
-    f.T_nach = text, f.O_nach = offen, f.S_nach = sichern;
-    return f;
+    return Setze(&Fall::T_nach, text).Setze(&Fall::O_nach, offen).Setze(&Fall::S_nach, sichern);
   }
-  constexpr Fall Zeigt(Fenster w) const {
+  constexpr Fall Zeigt(Fenster w) const { return Setze(&Fall::fenster, w); }
+  constexpr Fall Endet() const { return Setze(&Fall::endet, true); }
+  constexpr Fall Ordner(char datei) const { return Setze(&Fall::ordner, datei); }
+  constexpr Fall Weg(char datei) const { return Setze(&Fall::weg, datei); }
+  constexpr Fall Meldung(const char* text) const { return Setze(&Fall::meldung, text); }
+
+ private:
+  template <class T>
+  constexpr Fall Setze(T Fall::*feld, T wert) const {
     Fall f = *this;
-    f.fenster = w;
-    return f;
-  }
-  constexpr Fall Endet() const {
-    Fall f = *this;
-    f.endet = true;
-    return f;
-  }
-  constexpr Fall Ordner(char datei) const {
-    Fall f = *this;
-    f.ordner = datei;
-    return f;
-  }
-  constexpr Fall Weg(char datei) const {
-    Fall f = *this;
-    f.weg = datei;
-    return f;
-  }
-  constexpr Fall Meldung(const char* text) const {
-    Fall f = *this;
-    f.meldung = text;
+    f.*feld = wert;
     return f;
   }
 };
