@@ -11,6 +11,9 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <climits>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <utility>
 #include <vector>
 
@@ -21,6 +24,8 @@ namespace umlautix {
 namespace {
 
 constexpr int kZeileHoechstens = 4096;
+
+bool IstSteuerzeichen(char16_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
 
 bool NurCrLfZeilenumbrueche(std::string_view text) {
   for (size_t i = text.find_first_of("\r\n"); i != std::string_view::npos;
@@ -34,9 +39,8 @@ bool NurCrLfZeilenumbrueche(std::string_view text) {
 // not at all.
 bool HatSteuerzeichen(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char c) {
-    const auto b = static_cast<unsigned char>(c);
-    return (b < 0x20 && b != '\r' && b != '\n') || b == 0x7F || b == 0x81 || b == 0x8D ||
-           b == 0x8F || b == 0x90 || b == 0x9D;
+    return c != '\r' && c != '\n' &&
+           IstSteuerzeichen(Windows1252Zeichen(static_cast<unsigned char>(c)));
   });
 }
 
@@ -47,6 +51,14 @@ bool NurWindows1252Zeichen(const QString& text) {
 }  // namespace
 
 TMemo::TMemo(QWidget* eltern) : QPlainTextEdit(eltern) {
+#ifdef __GLIBC__
+  // The document's buffers grow by reallocation as a large text goes in.
+  // Once a large block has been freed, glibc would serve blocks of up to
+  // 32 MiB from the heap, where growing copies them, whole, between two
+  // passes of the event loop; mapped blocks grow without a copy.
+  static const bool einmal = mallopt(M_MMAP_THRESHOLD, 1 << 20) != 0;
+  (void)einmal;
+#endif
   setLineWrapMode(QPlainTextEdit::WidgetWidth);
   setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -131,14 +143,17 @@ qsizetype TMemo::TextLaenge() const {
 
 namespace {
 
-bool IstSteuerzeichen(char16_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
+// Kerning and hinting move a real width by a little; this reserve, a few
+// pixels and a share of the width, keeps the shortcuts below on the safe
+// side.
+constexpr double kReservePixel = 6;
+constexpr double kReserveFaktor = 1.03;
 
 // Usable width of one display line: the layout's width less the document
-// margin on either side. Kerning and hinting move a real width by a little;
-// the reserve keeps the shortcuts below on the safe side.
+// margin on either side, less the reserve.
 double SichereBreite(const QPlainTextEdit& feld) {
   const double verfuegbar = feld.viewport()->width() - 2 * feld.document()->documentMargin();
-  return (verfuegbar - 6) / 1.03;
+  return (verfuegbar - kReservePixel) / kReserveFaktor;
 }
 
 }  // namespace
@@ -158,10 +173,8 @@ void TMemo::BreitenMessen() const {
     return w;
   };
   for (char16_t c = 0; c < 256; ++c) breiten_[c] = messen(QChar(c));
-  for (int b = 0x80; b < 0xA0; ++b) {
-    const char byte = static_cast<char>(b);
-    breitenOben_[static_cast<size_t>(b - 0x80)] = messen(AusWindows1252({&byte, 1}).front());
-  }
+  for (unsigned char b = 0x80; b < 0xA0; ++b)
+    breitenOben_[b - 0x80u] = messen(QChar(Windows1252Zeichen(b)));
   breitestes_ = alleDa ? breiteste : 0;
   breitenGueltig_ = true;
 }
