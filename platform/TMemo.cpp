@@ -512,6 +512,23 @@ bool TMemo::ErsetzeGanzenTextStueckweise(std::string_view text, LangeArbeit& arb
 bool TMemo::GanzenTextUmwandeln(const Umwandler& umwandeln) {
   if (static_cast<std::size_t>(TextLaenge()) <= Stueckgroesse())
     return ErsetzeGanzenText(umwandeln(GanzerText()));
+  // An unchanged text is not replaced: the selection stays.
+  return StueckweiseUmwandeln(umwandeln, true, false);
+}
+
+bool TMemo::SelektionUmwandeln(const Umwandler& umwandeln) {
+  const QTextCursor cursor = textCursor();
+  const bool ganzerText = cursor.selectionStart() == 0 &&
+                          cursor.selectionEnd() == document()->characterCount() - 1;
+  if (!ganzerText || static_cast<std::size_t>(TextLaenge()) <= Stueckgroesse()) {
+    ErsetzeSelektion(umwandeln(SelektierterText()));
+    return true;
+  }
+  return StueckweiseUmwandeln(umwandeln, false, true);
+}
+
+bool TMemo::StueckweiseUmwandeln(const Umwandler& umwandeln, bool nurWennGeaendert,
+                                 bool caretAmEnde) {
   LangeArbeit arbeit(QStringLiteral("Der Text wird umgewandelt …"));
   std::vector<std::string> stuecke;
   std::size_t gesamt = 0;
@@ -523,7 +540,7 @@ bool TMemo::GanzenTextUmwandeln(const Umwandler& umwandeln) {
     gesamt += stuecke.back().size();
   });
   if (!weiter) return false;
-  if (gleich) return true;  // nothing to replace: the selection stays
+  if (gleich && nurWennGeaendert) return true;
   arbeit.SetAbschnitt(0.2, 1);
   std::size_t i = 0;
   const auto naechstes = [&](std::string& stueck) {
@@ -531,34 +548,7 @@ bool TMemo::GanzenTextUmwandeln(const Umwandler& umwandeln) {
     stueck = std::move(stuecke[i++]);
     return true;
   };
-  return Fuellen(naechstes, gesamt, arbeit, false, false);
-}
-
-bool TMemo::SelektionUmwandeln(const Umwandler& umwandeln) {
-  const QTextCursor cursor = textCursor();
-  const bool ganzerText = cursor.selectionStart() == 0 &&
-                          cursor.selectionEnd() == document()->characterCount() - 1;
-  if (!ganzerText || static_cast<std::size_t>(TextLaenge()) <= Stueckgroesse()) {
-    ErsetzeSelektion(umwandeln(SelektierterText()));
-    return true;
-  }
-  LangeArbeit arbeit(QStringLiteral("Der Text wird umgewandelt …"));
-  std::vector<std::string> stuecke;
-  std::size_t gesamt = 0;
-  arbeit.SetAbschnitt(0, 0.2);
-  const bool weiter = StueckweiseLesen(arbeit, [&](std::string_view stueck) {
-    stuecke.push_back(umwandeln(stueck));
-    gesamt += stuecke.back().size();
-  });
-  if (!weiter) return false;
-  arbeit.SetAbschnitt(0.2, 1);
-  std::size_t i = 0;
-  const auto naechstes = [&](std::string& stueck) {
-    if (i == stuecke.size()) return false;
-    stueck = std::move(stuecke[i++]);
-    return true;
-  };
-  return Fuellen(naechstes, gesamt, arbeit, false, true);
+  return Fuellen(naechstes, gesamt, arbeit, false, caretAmEnde);
 }
 
 bool TMemo::Fuellen(const std::function<bool(std::string&)>& naechstes, std::size_t gesamt,

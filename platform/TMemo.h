@@ -131,6 +131,9 @@ class TMemo : public QPlainTextEdit {
   // arbeit after each; false when cancelled.
   bool StueckweiseLesen(LangeArbeit& arbeit,
                         const std::function<void(std::string_view)>& nimm) const;
+  // Converts the text piece by piece, then replaces it by the result; the
+  // conversion may be cancelled, the replacement not.
+  bool StueckweiseUmwandeln(const Umwandler& umwandeln, bool nurWennGeaendert, bool caretAmEnde);
   // Replaces the whole text by the pieces naechstes puts into its argument
   // until it returns false; gesamt is their expected length in all.
   bool Fuellen(const std::function<bool(std::string&)>& naechstes, std::size_t gesamt,

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "Ausfuehren.h"
+#include "Fortschritt.h"
 #include "LangeArbeit.h"
 #include "Sprache.h"
 #include "TMemo.h"
@@ -22,6 +23,9 @@
 
 namespace umlautix {
 namespace {
+
+using test::BeimErstenSchrittAbbrechen;
+using test::Zeilen;
 
 constexpr std::size_t kEinStueck = std::size_t{1} << 30;
 
@@ -76,24 +80,6 @@ class StueckweiseTest : public ::testing::Test {
   TMemo* referenz = nullptr;
   TMemo* feld = nullptr;
 };
-
-// Presses "Abbrechen" in the progress dialog at the first step of the work.
-void BeimErstenSchrittAbbrechen() {
-  QTimer::singleShot(0, [] {
-    QProgressDialog* dialog = LangeArbeit::Dialog();
-    ASSERT_NE(dialog, nullptr) << "no work running in steps";
-    auto* knopf = dialog->findChild<QPushButton*>();
-    ASSERT_NE(knopf, nullptr);
-    EXPECT_EQ(knopf->text(), "Abbrechen");
-    knopf->click();
-  });
-}
-
-std::string Zeilen(int anzahl, const std::string& zeile) {
-  std::string text;
-  for (int i = 0; i < anzahl; ++i) text += zeile + std::to_string(i) + "\r\n";
-  return text;
-}
 
 struct Fall {
   const char* name;

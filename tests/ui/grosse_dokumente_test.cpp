@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <QProgressDialog>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <fstream>
 #include <string>
 
+#include "Fortschritt.h"
 #include "Hauptfenster.h"
 #include "Hinweisfenster.h"
 #include "Hinweisfenster2.h"
@@ -20,28 +19,12 @@
 namespace umlautix {
 namespace {
 
+using test::BeimErstenSchrittAbbrechen;
 using test::Bestaetigen;
 using test::ProgrammTest;
+using test::Zeilen;
 
 const QString kFrage = QStringLiteral("Bestätigung: Möchten Sie die Änderungen speichern?");
-
-std::string Zeilen(int anzahl, const std::string& zeile) {
-  std::string text;
-  for (int i = 0; i < anzahl; ++i) text += zeile + std::to_string(i) + "\r\n";
-  return text;
-}
-
-// Presses "Abbrechen" in the progress dialog at the first step of the work.
-void BeimErstenSchrittAbbrechen() {
-  QTimer::singleShot(0, [] {
-    QProgressDialog* dialog = LangeArbeit::Dialog();
-    ASSERT_NE(dialog, nullptr) << "no work running in steps";
-    auto* knopf = dialog->findChild<QPushButton*>();
-    ASSERT_NE(knopf, nullptr);
-    EXPECT_EQ(knopf->text(), "Abbrechen");
-    knopf->click();
-  });
-}
 
 // Every text of these tests is large for the field: it goes in pieces.
 class GrosseDokumente : public ProgrammTest {
