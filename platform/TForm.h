@@ -62,6 +62,8 @@ class TForm : public QMainWindow {
   bool blockierend_ = false;
   bool festeGroesse_ = false;
   bool schonGezeigt_ = false;
+  // Set by a close through the frame, taken by the hiding that follows.
+  bool durchRahmen_ = false;
 };
 
 // The two steps of the window discipline.
