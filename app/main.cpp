@@ -2,6 +2,7 @@
 
 #include "Fenster.h"
 #include "Hauptfenster.h"
+#include "Sitzung.h"
 #include "Sprache.h"
 
 int main(int argc, char* argv[]) {
@@ -11,6 +12,7 @@ int main(int argc, char* argv[]) {
   QApplication::setQuitOnLastWindowClosed(false);
   umlautix::DeutschLaden(app);
   umlautix::FensterErzeugen();
+  umlautix::SitzungBeitreten(app);
   umlautix::Programmfenster->Show();
   app.exec();
   umlautix::FensterZerstoeren();

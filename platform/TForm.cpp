@@ -142,17 +142,27 @@ void TForm::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  bool CanClose = true;
-  const bool ok = Ausfuehren([&] {
-    if (OnCloseQuery) OnCloseQuery(CanClose);
-  });
-  if (!ok || !CanClose) {
+  if (!Schliessabfrage()) {
     event->ignore();
     return;
   }
   event->accept();
+  OhneFrageBeenden();
+}
+
+bool TForm::Schliessabfrage() {
+  bool CanClose = true;
+  const bool ok = Ausfuehren([&] {
+    if (OnCloseQuery) OnCloseQuery(CanClose);
+  });
+  return ok && CanClose;
+}
+
+void TForm::OhneFrageBeenden() {
   gProgrammEndet = true;
-  QCoreApplication::quit();
+  // Not quit(): that may ask every window to close, the main window's
+  // close query included, which has had its turn already.
+  QCoreApplication::exit(0);
 }
 
 void TForm::hideEvent(QHideEvent* event) {

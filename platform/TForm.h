@@ -32,6 +32,10 @@ class TForm : public QMainWindow {
   // Hides a secondary window; on the main window runs the close query and,
   // when it consents, ends the program.
   void Close();
+  // Runs the close query through the dispatch; true when it consents.
+  bool Schliessabfrage();
+  // Ends the event loop without asking; no window comes back meanwhile.
+  static void OhneFrageBeenden();
 
   // A blocking window that is closed through its frame gives the main
   // window back, shown and enabled, without any button's work.
