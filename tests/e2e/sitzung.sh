@@ -45,6 +45,7 @@ mit_brief_starten() {
   tasten ctrl+End
   tippen " viele Grüße"
   touch -d '2001-01-01' "$DATEN/brief.txt"
+  touch "$E2E_DIR/vor_dem_ende"
   sichtbar "Bestätigung" && fehler "die erste Sicherung des Verwalters fragt"
   return 0
 }
@@ -63,7 +64,7 @@ unveraendert() {
   neu_geschrieben "$DATEN/brief.txt" && fehler "brief.txt wurde geschrieben"
   bytes_erwartet "$DATEN/brief.txt" "$BRIEF_ALT" "der Brief bleibt"
   local neu
-  neu=$(neue_dateien)
+  neu=$(neue_dateien "$E2E_DIR/vor_dem_ende")
   [ -z "$neu" ] || fehler "am Sitzungsende geschrieben: $neu"
 }
 

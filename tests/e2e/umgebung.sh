@@ -236,14 +236,15 @@ gefunden: $(printf '%s' "$2" | od -An -c | head -c 1500)"
 
 datei_da() { [ -f "$1" ]; }
 
-# The files written since the X server started, in the data folder and in
-# the home folder of the last run. What the desktop's own services keep
-# there is theirs, not the program's: the address files of D-Bus autolaunch
-# (~/.dbus) and the runtime folder with the buses' sockets.
+# neue_dateien [SEIT]: the files written since the file SEIT was (by
+# default since the X server started), in the data folder and in the home
+# folder of the last run. What the desktop's own services keep there is
+# theirs, not the program's: the address files of D-Bus autolaunch (~/.dbus)
+# and the runtime folder with the buses' sockets.
 neue_dateien() {
   local heim="$E2E_DIR/heim$E2E_LAUF"
   find "$DATEN" "$heim" \( -path "$heim/.dbus" -o -path "$heim/run" \) -prune \
-    -o -type f -newer "$E2E_DIR/display" -print
+    -o -type f -newer "${1:-$E2E_DIR/display}" -print
 }
 
 # The error box carries the program's title, like the main window.

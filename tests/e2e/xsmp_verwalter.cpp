@@ -10,6 +10,7 @@
 //   gesichert <0|1>             a client finished saving, with success
 //   abgebrochen                 a client cancelled the shutdown
 //   getrennt                    a client closed its connection
+//   abgerissen                  a client went away without closing it
 //
 // Commands on stdin, one a line:
 //   ende <any|none>             end the session: save yourself with shutdown
@@ -93,6 +94,7 @@ void Vergessen(SmsConn verbindung) {
 void Getrennt(SmsConn verbindung, SmPointer, int anzahl, char** gruende) {
   SmFreeReasons(anzahl, gruende);
   Vergessen(verbindung);
+  Melden("getrennt");
 }
 
 void Eigenschaften(SmsConn, SmPointer, int anzahl, SmProp** eigenschaften) {
@@ -138,9 +140,14 @@ bool Befehl(const std::string& zeile) {
   return true;
 }
 
+// libICE's default ends the manager when a client goes away; here that is
+// reported as "getrennt" and the manager goes on.
+void EinAusFehler(IceConn) {}
+
 }  // namespace
 
 int main() {
+  IceSetIOErrorHandler(EinAusFehler);
   char fehler[256] = "";
   if (!SmsInitialize("umlautix-test", "1.0", NeuerClient, nullptr, NurLokal, sizeof fehler, fehler)) {
     std::fprintf(stderr, "SmsInitialize: %s\n", fehler);
@@ -200,12 +207,14 @@ int main() {
       }
       const IceProcessMessagesStatus s = IceProcessMessages(ice, nullptr, nullptr);
       if (s == IceProcessMessagesConnectionClosed) {
-        Melden("getrennt");  // libICE has freed it already
+        // libICE has freed it already.
       } else if (s == IceProcessMessagesIOError || IceConnectionStatus(ice) == IceConnectRejected) {
-        if (IceConnectionStatus(ice) == IceConnectAccepted) Melden("getrennt");
         const std::vector<SmsConn> clients = gClients;
-        for (SmsConn client : clients)
-          if (SmsGetIceConnection(client) == ice) Vergessen(client);
+        for (SmsConn client : clients) {
+          if (SmsGetIceConnection(client) != ice) continue;
+          Vergessen(client);
+          Melden("abgerissen");
+        }
         IceSetShutdownNegotiation(ice, False);
         IceCloseConnection(ice);
       } else {
