@@ -52,6 +52,13 @@ mit_brief_starten() {
 
 sitzung_beenden() { echo "ende $1" >&4; }
 
+# The question box comes while the session manager waits for the program,
+# which asked it for leave to interact: after "die" no session manager waits.
+frage_warten() {
+  aktiv_warten "Bestätigung"
+  verwalter_hat interaktion || fehler "die Frage kommt ohne Erlaubnis des Verwalters"
+}
+
 # The program ended by itself and cleanly, its connection closed.
 sauber_beendet() {
   ende_warten
@@ -73,8 +80,7 @@ unveraendert() {
 reise_ja() {
   mit_brief_starten
   sitzung_beenden any
-  aktiv_warten "Bestätigung"
-  verwalter_hat interaktion || fehler "die Frage kommt ohne Erlaubnis des Verwalters"
+  frage_warten
   tasten alt+j
   sauber_beendet
   bytes_erwartet "$DATEN/brief.txt" "$BRIEF_NEU_CP1252" "am Sitzungsende gespeichert"
@@ -87,7 +93,7 @@ reise_ja() {
 reise_nein() {
   mit_brief_starten
   sitzung_beenden any
-  aktiv_warten "Bestätigung"
+  frage_warten
   tasten alt+n
   sauber_beendet
   unveraendert
@@ -115,7 +121,7 @@ reise_fehler() {
   rm "$DATEN/brief.txt"
   mkdir "$DATEN/brief.txt"
   sitzung_beenden any
-  aktiv_warten "Bestätigung"
+  frage_warten
   tasten alt+j
   warte_bis fehlerbox_da || fehler "keine Fehlermeldung; sichtbar: $(fenster_liste)"
   tasten Return
@@ -128,7 +134,7 @@ reise_fehler() {
 
   rmdir "$DATEN/brief.txt"
   sitzung_beenden any
-  aktiv_warten "Bestätigung"
+  frage_warten
   tasten alt+j
   sauber_beendet
   bytes_erwartet "$DATEN/brief.txt" "$BRIEF_NEU_CP1252" "beim zweiten Sitzungsende gespeichert"
