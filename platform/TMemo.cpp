@@ -10,6 +10,7 @@
 #include <QTextLayout>
 #include <algorithm>
 
+#include "Ausfuehren.h"
 #include "Windows1252.h"
 
 namespace umlautix {
@@ -29,7 +30,42 @@ bool NurWindows1252Zeichen(const QString& text) {
   return std::all_of(text.begin(), text.end(), [](QChar c) { return InWindows1252(c); });
 }
 
+// Characters the field counts for bytes given to it: a lone CR or LF
+// becomes a CR LF there.
+std::size_t FeldZeichen(std::string_view text) {
+  std::size_t zeichen = text.size();
+  for (std::size_t i = text.find_first_of("\r\n"); i != std::string_view::npos;
+       i = text.find_first_of("\r\n", i + 1)) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    else ++zeichen;
+  }
+  return zeichen;
+}
+
+// Characters the field counts for text inserted as it is: every line
+// break character starts a line of its own, two characters in the text.
+std::size_t FeldZeichen(const QString& text) {
+  std::size_t zeichen = static_cast<std::size_t>(text.size());
+  for (const QChar c : text)
+    if (c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+      ++zeichen;
+  return zeichen;
+}
+
+// Characters a key press adds to the text.
+std::size_t GetippteZeichen(const QKeyEvent& taste) {
+  if (taste.key() == Qt::Key_Return || taste.key() == Qt::Key_Enter) return 2;
+  const QString text = taste.text();
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](QChar c) {
+    return c.unicode() >= 0x20 && c.unicode() != 0x7F;
+  }));
+}
+
 }  // namespace
+
+PlattformFehler KapazitaetsFehler() {
+  return PlattformFehler(QStringLiteral("Text überschreitet Memo-Kapazität"));
+}
 
 TMemo::TMemo(QWidget* eltern) : QPlainTextEdit(eltern) {
   setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -52,6 +88,14 @@ std::string TMemo::GanzerText() const {
 
 void TMemo::ErsetzeGanzenText(std::string_view text) {
   if (static_cast<size_t>(TextLaenge()) == text.size() && GanzerText() == text) return;
+  if (FeldZeichen(text) > maxLength_) throw KapazitaetsFehler();
+  // Whatever may run out of memory is done before the field changes.
+  QString neu = AusWindows1252(text);
+  // Reading the field back costs as much as filling it; until the next
+  // edit the bytes just given are the text, provided every line break in
+  // them already is a CR LF (the field turns a lone CR or LF into one).
+  std::optional<std::string> bytes;
+  if (NurCrLfZeilenumbrueche(text)) bytes.emplace(text);
   steuerzeichenMoeglich_ = std::any_of(text.begin(), text.end(), [](char c) {
     const auto b = static_cast<unsigned char>(c);
     return (b < 0x20 && b != '\r' && b != '\n') || b == 0x7F || b == 0x81 || b == 0x8D ||
@@ -59,13 +103,10 @@ void TMemo::ErsetzeGanzenText(std::string_view text) {
   });
   // setPlainText also empties the undo stack and puts the caret at 0.
   ganzerTextWirdErsetzt_ = true;
-  setPlainText(AusWindows1252(text));
+  setPlainText(neu);
   ganzerTextWirdErsetzt_ = false;
   verticalScrollBar()->setValue(0);
-  // Reading the field back costs as much as filling it; until the next
-  // edit the bytes just given are the text, provided every line break in
-  // them already is a CR LF (the field turns a lone CR or LF into one).
-  if (NurCrLfZeilenumbrueche(text)) bytes_ = std::string(text);
+  bytes_ = std::move(bytes);
 }
 
 std::string TMemo::SelektierterText() const {
@@ -73,14 +114,26 @@ std::string TMemo::SelektierterText() const {
 }
 
 void TMemo::ErsetzeSelektion(std::string_view text) {
+  KapazitaetPruefen(FeldZeichen(text));
+  const QString neu = AusWindows1252(text);
   QTextCursor cursor = textCursor();
   // A conversion is not one of the user's edits: it cannot be taken back
   // piecemeal, so the undo stack is emptied rather than given a step.
   document()->setUndoRedoEnabled(false);
-  cursor.insertText(AusWindows1252(text));
+  cursor.insertText(neu);
   document()->setUndoRedoEnabled(true);
   setTextCursor(cursor);
   ensureCursorVisible();
+}
+
+void TMemo::KapazitaetPruefen(std::size_t hinzu) const {
+  const auto bleibt = static_cast<std::size_t>(TextLaenge() - SelLength());
+  if (hinzu > maxLength_ || bleibt > maxLength_ - hinzu) throw KapazitaetsFehler();
+}
+
+bool TMemo::PasstHinein(std::size_t hinzu) const {
+  // A key that adds nothing (Backspace, a caret move) is always taken.
+  return hinzu == 0 || Ausfuehren([&] { KapazitaetPruefen(hinzu); });
 }
 
 void TMemo::AllesMarkieren() { selectAll(); }
@@ -331,6 +384,10 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
     event->ignore();
     return;
   }
+  if (!isReadOnly() && !PasstHinein(GetippteZeichen(*event))) {
+    event->accept();  // refused, and no further
+    return;
+  }
   const bool zeilenEnde = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
   if (zeilenEnde && (event->modifiers() & Qt::ShiftModifier)) {
     // Shift+Enter would insert a soft line separator; the document knows
@@ -353,6 +410,10 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
 }
 
 void TMemo::inputMethodEvent(QInputMethodEvent* event) {
+  if (!event->commitString().isEmpty() && !PasstHinein(FeldZeichen(event->commitString()))) {
+    event->accept();
+    return;
+  }
   if (NurWindows1252Zeichen(event->commitString())) {
     QPlainTextEdit::inputMethodEvent(event);
     return;
@@ -367,10 +428,16 @@ bool TMemo::canInsertFromMimeData(const QMimeData* quelle) const { return quelle
 
 void TMemo::insertFromMimeData(const QMimeData* quelle) {
   if (!quelle || !quelle->hasText()) return;
-  // Plain text only; what cannot be written in Windows-1252 becomes "?"
-  // as it enters, so what the field shows is what a save writes.
-  insertPlainText(NurWindows1252(quelle->text()));
-  ensureCursorVisible();
+  // Qt calls this for a paste or a drop from code that cannot pass an
+  // exception on: a failure is shown here and leaves the text as it was.
+  Ausfuehren([&] {
+    // Plain text only; what cannot be written in Windows-1252 becomes "?"
+    // as it enters, so what the field shows is what a save writes.
+    const QString text = NurWindows1252(quelle->text());
+    KapazitaetPruefen(FeldZeichen(text));
+    insertPlainText(text);
+    ensureCursorVisible();
+  });
 }
 
 QMimeData* TMemo::createMimeDataFromSelection() const {
