@@ -9,6 +9,8 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 
 #include "Ausfuehren.h"
 #include "Windows1252.h"
@@ -61,6 +63,23 @@ std::size_t GetippteZeichen(const QKeyEvent& taste) {
   }));
 }
 
+// Qt's text classes pass no exception on cleanly: memory running out
+// inside them would leave the document half changed or leak what they had
+// built. So before they take on a large piece of work, room for it is
+// tried out here, where running out still changes nothing.
+void RaumPruefen(std::size_t zeichen) {
+  // Their UTF-16 text, a copy of it, and the document's own structures.
+  constexpr std::size_t kBytesProZeichen = 8;
+  constexpr std::size_t kKleinGenug = std::size_t{1} << 16;
+  if (zeichen < kKleinGenug) return;
+  void* probe = std::malloc(zeichen * kBytesProZeichen);
+  if (!probe) throw std::bad_alloc();
+  // Kept out of reach of the optimiser, which may drop an unused pair.
+  static void* volatile abgelegt;
+  abgelegt = probe;
+  std::free(abgelegt);
+}
+
 }  // namespace
 
 PlattformFehler KapazitaetsFehler() {
@@ -83,6 +102,7 @@ TMemo::TMemo(QWidget* eltern) : QPlainTextEdit(eltern) {
 
 std::string TMemo::GanzerText() const {
   if (bytes_) return *bytes_;
+  RaumPruefen(static_cast<std::size_t>(TextLaenge()));
   return NachWindows1252(document()->toRawText());
 }
 
@@ -96,6 +116,7 @@ void TMemo::ErsetzeGanzenText(std::string_view text) {
   // them already is a CR LF (the field turns a lone CR or LF into one).
   std::optional<std::string> bytes;
   if (NurCrLfZeilenumbrueche(text)) bytes.emplace(text);
+  RaumPruefen(static_cast<std::size_t>(neu.size()));
   steuerzeichenMoeglich_ = std::any_of(text.begin(), text.end(), [](char c) {
     const auto b = static_cast<unsigned char>(c);
     return (b < 0x20 && b != '\r' && b != '\n') || b == 0x7F || b == 0x81 || b == 0x8D ||
@@ -110,12 +131,14 @@ void TMemo::ErsetzeGanzenText(std::string_view text) {
 }
 
 std::string TMemo::SelektierterText() const {
+  RaumPruefen(static_cast<std::size_t>(SelLength()));
   return NachWindows1252(textCursor().selectedText());
 }
 
 void TMemo::ErsetzeSelektion(std::string_view text) {
   KapazitaetPruefen(FeldZeichen(text));
   const QString neu = AusWindows1252(text);
+  RaumPruefen(static_cast<std::size_t>(neu.size()));
   QTextCursor cursor = textCursor();
   // A conversion is not one of the user's edits: it cannot be taken back
   // piecemeal, so the undo stack is emptied rather than given a step.
@@ -435,6 +458,7 @@ void TMemo::insertFromMimeData(const QMimeData* quelle) {
     // as it enters, so what the field shows is what a save writes.
     const QString text = NurWindows1252(quelle->text());
     KapazitaetPruefen(FeldZeichen(text));
+    RaumPruefen(static_cast<std::size_t>(text.size()));
     insertPlainText(text);
     ensureCursorVisible();
   });
