@@ -9,7 +9,7 @@ PAKETE=(
   qt6-base-dev qt6-translations-l10n libgl-dev
   libgtest-dev libbenchmark-dev
   fonts-liberation fontconfig
-  xvfb xauth openbox xdotool xclip imagemagick poppler-utils
+  xvfb xauth openbox xdotool wmctrl xclip imagemagick poppler-utils
   fortunes-de
   locales-all
   x11-utils x11-xkb-utils desktop-file-utils
