@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -37,7 +38,8 @@ std::optional<Art> Fehlerart(const std::string& pfad, std::size_t hoechstens,
 
 // A named pipe in a folder of its own, and a writer end that the test
 // controls. The writer is opened read-write, so it exists from the start
-// and the reader never sees an end it did not ask for.
+// and the reader never sees an end it did not ask for; it does not block,
+// so that a full pipe cannot keep it from ending.
 class Pipe : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -47,7 +49,7 @@ class Pipe : public ::testing::Test {
     ordner_ = muster;
     pfad_ = ordner_ + "/fifo.txt";
     ASSERT_EQ(::mkfifo(pfad_.c_str(), 0600), 0);
-    schreiber_ = ::open(pfad_.c_str(), O_RDWR | O_CLOEXEC);
+    schreiber_ = ::open(pfad_.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
     ASSERT_GE(schreiber_, 0);
   }
   void TearDown() override {
@@ -103,7 +105,9 @@ TEST_F(Pipe, WriterThatTricklesIsGivenUpAfterTheTotalTime) {
 TEST_F(Pipe, WriterThatNeverStopsEndsInTheCapacityError) {
   Schreiber([](int fd) {
     const std::string block(4096, 'x');
-    return ::write(fd, block.data(), block.size()) > 0;
+    if (::write(fd, block.data(), block.size()) > 0) return true;
+    std::this_thread::sleep_for(1ms);  // full
+    return errno == EAGAIN;
   });
   EXPECT_EQ(Fehlerart(pfad_, 100000), Art::Kapazitaet);
 }

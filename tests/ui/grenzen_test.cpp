@@ -4,9 +4,13 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -22,7 +26,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include "Dialoge.h"
 #include "Hauptfenster.h"
+#include "Interaktion.h"
 #include "Programm.h"
 #include "Wartecursor.h"
 
@@ -332,6 +338,46 @@ TEST_F(Grenzen, NamesThatAreNoUtf8AreRefusedAndNoOtherFileIsTouched) {
   EXPECT_EQ(RoheNamen(ordner.path()), std::set<std::string>{roh});
   std::ifstream datei(pfadBytes.constData(), std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(datei), {}), "alt");
+}
+
+TEST_F(Grenzen, TheOpenDialogHandsSuchANameOnInsteadOfCallingItMissing) {
+  const QByteArray pfadBytes = QFile::encodeName(ordner.path()) + "/k\xE4se.txt";
+  {
+    std::ofstream datei(pfadBytes.constData(), std::ios::binary);
+    datei << "alt";
+  }
+  const QString name = QFile::decodeName(pfadBytes);
+  TOpenDialog dialog;
+  dialog.Filter = QStringLiteral("Alle Dateien (*.*)|*.*");
+  dialog.FilterIndex = 1;
+  dialog.Options = ofPathMustExist | ofFileMustExist;
+
+  // Types the name and confirms; a message box in its way is closed, and
+  // the dialog is cancelled when it does not give in.
+  int runden = 0;
+  QStringList meldungen;
+  QTimer takt;
+  QObject::connect(&takt, &QTimer::timeout, [&] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(w)) {
+      meldungen << box->text();
+      box->reject();
+    } else if (auto* d = qobject_cast<QFileDialog*>(w)) {
+      if (++runden == 1) {
+        d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
+        QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+      } else if (runden > 50) {
+        d->reject();
+      }
+    }
+  });
+  takt.start(20);
+  const bool bestaetigt = EchteDialoge()->OeffnenDialog(dialog);
+  takt.stop();
+
+  EXPECT_TRUE(bestaetigt);
+  EXPECT_EQ(dialog.FileName, name);
+  EXPECT_EQ(meldungen, QStringList{});
 }
 
 // ---------------------------------------------------------------------------
