@@ -68,8 +68,8 @@ std::size_t GetippteZeichen(const QKeyEvent& taste) {
 // built. So before they take on a large piece of work, room for it is
 // tried out here, where running out still changes nothing.
 void RaumPruefen(std::size_t zeichen) {
-  // Their UTF-16 text, a copy of it, and the document's own structures.
-  constexpr std::size_t kBytesProZeichen = 8;
+  // The document's own UTF-16 copy of the text, and room for it to grow.
+  constexpr std::size_t kBytesProZeichen = 4;
   constexpr std::size_t kKleinGenug = std::size_t{1} << 16;
   if (zeichen < kKleinGenug) return;
   void* probe = std::malloc(zeichen * kBytesProZeichen);
