@@ -137,10 +137,10 @@ class TMemo : public QPlainTextEdit {
   bool steuerzeichenMoeglich_ = false;
   bool ganzerTextWirdErsetzt_ = false;
   std::size_t maxLength_ = Kapazitaet;
-  // The last display line asked for, so printing line by line is linear.
   // The whole text as bytes, kept from the last replacement of the whole
   // text until the document changes.
   std::optional<std::string> bytes_;
+  // The last display line asked for, so printing line by line is linear.
   mutable int merkZeile_ = -1;
   mutable int merkBlock_ = -1;
 };
