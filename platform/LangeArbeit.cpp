@@ -7,6 +7,7 @@
 #include <QWindow>
 
 #include "TForm.h"
+#include "Wartecursor.h"
 
 namespace umlautix {
 namespace {
@@ -56,14 +57,8 @@ bool IstEingabe(const QEvent& event) {
 // first step on: the dialog's own modality only starts once it shows.
 class LangeArbeit::Sperre : public QObject {
  public:
-  explicit Sperre(QProgressDialog* dialog) : dialog_(dialog) {
-    qApp->installEventFilter(this);
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  }
-  ~Sperre() override {
-    QGuiApplication::restoreOverrideCursor();
-    qApp->removeEventFilter(this);
-  }
+  explicit Sperre(QProgressDialog* dialog) : dialog_(dialog) { qApp->installEventFilter(this); }
+  ~Sperre() override { qApp->removeEventFilter(this); }
 
  protected:
   bool eventFilter(QObject* ziel, QEvent* event) override {
@@ -82,6 +77,7 @@ class LangeArbeit::Sperre : public QObject {
   }
 
   QProgressDialog* dialog_;
+  const Wartecursor warten_;
 };
 
 LangeArbeit::LangeArbeit(const QString& text) {
