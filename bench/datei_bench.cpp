@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "Sprache.h"
+#include "Schriften.h"
 #include "TMemo.h"
 #include "Windows1252.h"
 

@@ -10,7 +10,7 @@ bool Ausfuehren(const std::function<void()>& handler) {
     handler();
     return true;
   } catch (const PlattformFehler& fehler) {
-    Dialoge().Fehlerbox(fehler.Meldung());
+    AktuelleInteraktion().Fehlerbox(fehler.Meldung());
     return false;
   }
 }

@@ -18,7 +18,7 @@
 
 #include "Dialoge.h"
 #include "Interaktion.h"
-#include "Sprache.h"
+#include "Schriften.h"
 
 namespace umlautix {
 namespace {
@@ -41,7 +41,7 @@ bool Bedienen(Dialog& dialog, bool (Interaktion::*ausfuehren)(Dialog&),
     if (offen->isVisible()) offen->reject();  // never leave a dialog hanging
   };
   QTimer::singleShot(0, warten);
-  const bool ergebnis = (EchteDialoge().get()->*ausfuehren)(dialog);
+  const bool ergebnis = (EchteInteraktion().get()->*ausfuehren)(dialog);
   EXPECT_TRUE(bedient);
   return ergebnis;
 }

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "Sprache.h"
+#include "Schriften.h"
 #include "TMemo.h"
 #include "Windows1252.h"
 

@@ -119,7 +119,7 @@ class Dateibefehle : public test::ProgrammTest, public ::testing::WithParamInter
   }
 
   // A scripted file dialog run: a letter confirms that file, x cancels.
-  test::SkriptDialoge::DateiAntwort Antwort(char c, char weg) {
+  test::SkriptInteraktion::DateiAntwort Antwort(char c, char weg) {
     if (c == 'x') return test::Abbrechen();
     const QString pfad = Pfad(c);
     if (c != weg) return test::Bestaetigen(pfad);

@@ -110,7 +110,7 @@ class EchteDateidialoge : public test::ProgrammTest {
  protected:
   void SetUp() override {
     ProgrammTest::SetUp();
-    SetzeDialoge(EchteDialoge());
+    SetzeInteraktion(EchteInteraktion());
   }
   QTemporaryDir ordner;
 };
@@ -294,7 +294,7 @@ TEST_F(EchteDateidialoge, TheQuestionBoxIsCentredAndOnlyJaSaysYes) {
       EXPECT_LE(std::abs(platz.center().y() - schirm.center().y()), 3) << platz.y();
       fall.antworten(box);
     });
-    EXPECT_EQ(Dialoge().Bestaetigung(QStringLiteral("Möchten Sie die Änderungen speichern?")), fall.ja)
+    EXPECT_EQ(AktuelleInteraktion().Bestaetigung(QStringLiteral("Möchten Sie die Änderungen speichern?")), fall.ja)
         << fall.wie;
   }
 }
