@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "Ausfuehren.h"
-#include "Sprache.h"
+#include "Schriften.h"
 
 namespace umlautix {
 namespace {
@@ -156,24 +156,29 @@ void TForm::hideEvent(QHideEvent* event) {
   QMainWindow::hideEvent(event);
   if (event->spontaneous() || gProgrammEndet) return;  // minimised, or the end
   if (OnHide) Ausfuehren(OnHide);
-  if (blockierend_ && gHauptfenster && !gHauptfenster->isEnabled()) {
-    // Closed through the frame while it still blocked the main window.
+  // Closed through the frame while it still blocked the main window.
+  if (blockierend_ && gHauptfenster && !gHauptfenster->isEnabled()) ZumHauptfensterZurueck(*this);
+}
+
+// The window discipline. Nothing else in the program enables the main
+// window or gives it back.
+
+void BlockierendesFensterOeffnen(TForm& fenster) {
+  fenster.Show();
+  if (gHauptfenster) gHauptfenster->setEnabled(false);
+}
+
+void ZumHauptfensterZurueck(TForm& fenster) {
+  fenster.Close();
+  if (gHauptfenster) {
     gHauptfenster->Show();
     gHauptfenster->setEnabled(true);
   }
 }
 
-void BlockierendesFensterOeffnen(TForm& fenster) {
-  fenster.Show();
-  if (TForm* haupt = TForm::Hauptfenster()) haupt->setEnabled(false);
-}
-
-void ZumHauptfensterZurueck(TForm& fenster) {
+void HauptfensterFreigeben(TForm& fenster) {
   fenster.Close();
-  if (TForm* haupt = TForm::Hauptfenster()) {
-    haupt->Show();
-    haupt->setEnabled(true);
-  }
+  if (gHauptfenster) gHauptfenster->setEnabled(true);
 }
 
 }  // namespace umlautix

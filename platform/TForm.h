@@ -33,8 +33,8 @@ class TForm : public QMainWindow {
   // when it consents, ends the program.
   void Close();
 
-  // A blocking window that is closed through its frame gives the main
-  // window back, shown and enabled, without any button's work.
+  // A blocking window that is closed through its frame returns to the main
+  // window without any button's work.
   void SetBlockierend(bool blockierend) { blockierend_ = blockierend; }
   // The outer size is also the minimum and the maximum.
   void SetFesteGroesse(bool fest);
@@ -64,11 +64,18 @@ class TForm : public QMainWindow {
   bool schonGezeigt_ = false;
 };
 
-// The two steps of the window discipline.
+// The window discipline: a blocking window stands over the disabled main
+// window until one of these gives the main window back. A blocking window
+// closed through its frame returns to the main window by itself.
+
 // Shows the window and disables the main window; the answer comes later
 // through one of the window's buttons.
 void BlockierendesFensterOeffnen(TForm& fenster);
-// Closes the window, shows the main window and enables it.
+// Return to the main window: closes the window, shows the main window and
+// enables it.
 void ZumHauptfensterZurueck(TForm& fenster);
+// Closes the window and enables the main window without showing it again,
+// as the save prompts' buttons do.
+void HauptfensterFreigeben(TForm& fenster);
 
 }  // namespace umlautix
