@@ -15,13 +15,13 @@ namespace umlautix {
 void FensterErzeugen() {
   ProgrammSymbolSetzen();
   Programmfenster = new TProgrammfenster;
-  Hinweis = new THinweis;
-  Hinweis2 = new THinweis2;
+  Hinweis = new THinweis(Programmfenster->Dokument);
+  Hinweis2 = new THinweis2(Programmfenster->Dokument);
   ZeilenFenster = new TZeilenFenster;
   Infofenster = new TInfofenster;
   FormHilfe = new TFormHilfe;
-  FormSpeichern = new TFormSpeichern;
-  FormSpeichern2 = new TFormSpeichern2;
+  FormSpeichern = new TFormSpeichern(Programmfenster->Dokument);
+  FormSpeichern2 = new TFormSpeichern2(Programmfenster->Dokument);
 }
 
 namespace {

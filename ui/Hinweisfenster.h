@@ -1,20 +1,18 @@
 #pragma once
 
-#include "Steuerelemente.h"
-#include "TForm.h"
+#include "Warnfenster.h"
 
 namespace umlautix {
 
-class THinweis : public TForm {
-  Q_OBJECT
-
+// The warning before a forward conversion with angle brackets and quotes.
+class THinweis : public TWarnfenster {
  public:
-  THinweis();
+  explicit THinweis(TDokument& dokument);
 
-  TButton* Ja;
-  TButton* Nein;
-  TLabel* Warnzeichen;
-  TLabel* Warntext;
+  TButton* const Ja = ja_;
+  TButton* const Nein = nein_;
+  TLabel* const Warnzeichen = zeichen_;
+  TLabel* const Warntext = text_;
 
   void NeinClick(QObject* Sender);
   void JaClick(QObject* Sender);

@@ -1,20 +1,19 @@
 #pragma once
 
-#include "Steuerelemente.h"
-#include "TForm.h"
+#include "Warnfenster.h"
 
 namespace umlautix {
 
-class THinweis2 : public TForm {
-  Q_OBJECT
-
+// The warning before a backward conversion, which turns references into
+// angle brackets and quotes again.
+class THinweis2 : public TWarnfenster {
  public:
-  THinweis2();
+  explicit THinweis2(TDokument& dokument);
 
-  TLabel* Warnzeichen2;
-  TButton* Ja2;
-  TButton* Nein2;
-  TLabel* Warntext2;
+  TLabel* const Warnzeichen2 = zeichen_;
+  TButton* const Ja2 = ja_;
+  TButton* const Nein2 = nein_;
+  TLabel* const Warntext2 = text_;
 
   void Ja2Click(QObject* Sender);
   void Nein2Click(QObject* Sender);

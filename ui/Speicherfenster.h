@@ -1,22 +1,24 @@
 #pragma once
 
-#include "Steuerelemente.h"
-#include "TForm.h"
+#include "Speicherfrage.h"
 
 namespace umlautix {
 
-class TFormSpeichern : public TForm {
-  Q_OBJECT
-
+// The prompt of "Beenden": either the program ends, or, after a cancelled
+// save dialog, the user is back at the document.
+class TFormSpeichern : public TSpeicherfrage {
  public:
-  TFormSpeichern();
+  explicit TFormSpeichern(TDokument& dokument);
 
-  TLabel* SpeichernText;
-  TButton* SpeichernJa;
-  TButton* SpeichernNein;
+  TLabel* const SpeichernText = text_;
+  TButton* const SpeichernJa = ja_;
+  TButton* const SpeichernNein = nein_;
 
   void SpeichernJaClick(QObject* Sender);
   void SpeichernNeinClick(QObject* Sender);
+
+ private:
+  void ProgrammBeenden();
 };
 
 extern TFormSpeichern* FormSpeichern;

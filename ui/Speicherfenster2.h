@@ -1,22 +1,23 @@
 #pragma once
 
-#include "Steuerelemente.h"
-#include "TForm.h"
+#include "Speicherfrage.h"
 
 namespace umlautix {
 
-class TFormSpeichern2 : public TForm {
-  Q_OBJECT
-
+// The prompt of "Neu": whatever the answer, a new document follows.
+class TFormSpeichern2 : public TSpeicherfrage {
  public:
-  TFormSpeichern2();
+  explicit TFormSpeichern2(TDokument& dokument);
 
-  TLabel* SpeichernText2;
-  TButton* SpeichernJa2;
-  TButton* SpeichernNein2;
+  TLabel* const SpeichernText2 = text_;
+  TButton* const SpeichernJa2 = ja_;
+  TButton* const SpeichernNein2 = nein_;
 
   void SpeichernJa2Click(QObject* Sender);
   void SpeichernNein2Click(QObject* Sender);
+
+ private:
+  void NeuesDokument();
 };
 
 extern TFormSpeichern2* FormSpeichern2;
