@@ -3,11 +3,9 @@
 #include "Hauptfenster.h"
 #include "Hilfefenster.h"
 #include "Hinweisfenster.h"
-#include "Hinweisfenster2.h"
 #include "Infoform.h"
 #include "Programmsymbol.h"
 #include "Speicherfenster.h"
-#include "Speicherfenster2.h"
 #include "Zeilenzaehler.h"
 
 namespace umlautix {
@@ -20,7 +18,7 @@ void FensterErzeugen() {
   ZeilenFenster = new TZeilenFenster;
   Infofenster = new TInfofenster;
   FormHilfe = new TFormHilfe;
-  FormSpeichern = new TFormSpeichern(Programmfenster->Dokument);
+  FormSpeichern = new TFormSpeichern(Programmfenster->Dokument, *Programmfenster);
   FormSpeichern2 = new TFormSpeichern2(Programmfenster->Dokument);
 }
 

@@ -1,7 +1,6 @@
 #include "Hauptfenster.h"
 #include "Interaktion.h"
 #include "Speicherfenster.h"
-#include "Speicherfenster2.h"
 
 namespace umlautix {
 namespace {

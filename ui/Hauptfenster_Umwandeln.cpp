@@ -1,6 +1,5 @@
 #include "Hauptfenster.h"
 #include "Hinweisfenster.h"
-#include "Hinweisfenster2.h"
 #include "Umwandlung.h"
 
 namespace umlautix {

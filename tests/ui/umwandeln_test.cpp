@@ -7,7 +7,6 @@
 
 #include "Hauptfenster.h"
 #include "Hinweisfenster.h"
-#include "Hinweisfenster2.h"
 #include "Programm.h"
 #include "Schriften.h"
 
