@@ -65,8 +65,7 @@ class TForm : public QMainWindow {
 };
 
 // The window discipline: a blocking window stands over the disabled main
-// window until one of these gives the main window back. A blocking window
-// closed through its frame returns to the main window by itself.
+// window until one of these two steps gives the main window back.
 
 // Shows the window and disables the main window; the answer comes later
 // through one of the window's buttons.
