@@ -8,6 +8,7 @@ PAKETE=(
   g++ make cmake pkg-config
   qt6-base-dev qt6-translations-l10n libgl-dev
   libgtest-dev libbenchmark-dev
+  acl e2fsprogs mount
   fonts-liberation fontconfig
   xvfb xauth openbox xdotool wmctrl xclip imagemagick poppler-utils
   fortunes-de

@@ -9,7 +9,7 @@ TProgrammfenster::TProgrammfenster()
       TextFeld(new TMemo(Client())),
       Hauptmenu(this),
       Dokument(*TextFeld, DialogOeffnen, DialogSchliessen) {
-  TextFeld->setGeometry(8, 8, 841, 569);
+  TextFeld->setGeometry(TextFeldPlatz);
   TextFeld->setPlainText(QStringLiteral("TextFeld"));
   MenuAnlegen();
   TextFeld->SetMenuTasten(Hauptmenu.Tasten());
