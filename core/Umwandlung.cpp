@@ -672,6 +672,9 @@ bool istFolge(const Folge& liste, const Folge& eingebaut) {
 }  // namespace
 
 std::string Umwandeln(std::string_view text, const Folge& liste) {
+  // An empty view may point nowhere, and not even an empty copy may be
+  // made from nowhere.
+  if (text.empty()) return {};
   if (istFolge(liste, HinOhneKlammerFolge))
     return hin<gruppenOhneKlammer, ersatzOhneKlammer>(text);
   if (istFolge(liste, HinMitKlammerFolge))

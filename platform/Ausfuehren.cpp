@@ -1,5 +1,7 @@
 #include "Ausfuehren.h"
 
+#include <new>
+
 #include "Fehler.h"
 #include "Interaktion.h"
 
@@ -11,8 +13,15 @@ bool Ausfuehren(const std::function<void()>& handler) {
     return true;
   } catch (const PlattformFehler& fehler) {
     AktuelleInteraktion().Fehlerbox(fehler.Meldung());
-    return false;
+  } catch (const std::bad_alloc&) {
+    AktuelleInteraktion().Fehlerbox(
+        QStringLiteral("Nicht genügend Arbeitsspeicher für diesen Befehl"));
+  } catch (const std::exception& fehler) {
+    AktuelleInteraktion().Fehlerbox(
+        QStringLiteral("Der Befehl wurde wegen eines unerwarteten Fehlers abgebrochen (%1)")
+            .arg(QString::fromUtf8(fehler.what())));
   }
+  return false;
 }
 
 }  // namespace umlautix

@@ -14,6 +14,7 @@ PAKETE=(
   fortunes-de
   locales-all
   x11-utils x11-xkb-utils desktop-file-utils
+  libsm-dev libice-dev dbus-daemon
   cups cups-client cups-bsd printer-driver-cups-pdf
 )
 

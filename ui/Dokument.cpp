@@ -4,6 +4,7 @@
 
 #include "Html.h"
 #include "Umwandlung.h"
+#include "Wartecursor.h"
 
 namespace umlautix {
 
@@ -61,10 +62,12 @@ void TDokument::Verwerfen() {
 }
 
 void TDokument::GanzenTextUmwandeln(const Folge& liste) {
+  const Wartecursor warten;
   feld_.ErsetzeGanzenText(Umwandeln(feld_.GanzerText(), liste));
 }
 
 void TDokument::SelektionUmwandeln(const Folge& liste) {
+  const Wartecursor warten;
   feld_.ErsetzeSelektion(Umwandeln(feld_.SelektierterText(), liste));
 }
 
