@@ -1,0 +1,121 @@
+#include "Strom.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Erkennung.h"
+#include "Textdatei.h"
+
+namespace umlautix::cli {
+namespace {
+
+// Reads into buf from `fuellung` on until `bis` bytes are there or the
+// input ends; returns whether it ended.
+bool Lesen(int fd, std::vector<char>& buf, std::size_t& fuellung, std::size_t bis) {
+  while (fuellung < bis) {
+    const ssize_t n = ::read(fd, buf.data() + fuellung, buf.size() - fuellung);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw TextdateiFehler(TextdateiFehler::Art::Oeffnen, errno);
+    }
+    if (n == 0) return true;
+    fuellung += static_cast<std::size_t>(n);
+  }
+  return false;
+}
+
+}  // namespace
+
+Kodierung KodierungErkennen(std::string_view anfang, bool ganz, bool metaBeachten,
+                            const std::function<bool(Utf8Pruefer&)>& rest) {
+  switch (BomAm(anfang)) {
+    case Bom::Utf8: return Kodierung::Utf8;
+    case Bom::Utf16oder32:
+      throw KodierungFehler("UTF-16 und UTF-32 werden nicht unterst\xC3\xBCtzt");
+    case Bom::Keine: break;
+  }
+  Utf8Pruefer pruefer;
+  if (!pruefer.Weiter(anfang)) return Kodierung::Cp1252;
+  bool gueltig = pruefer.Gueltig();
+  if (!ganz) {
+    // Without a way to read the rest ahead, the beginning decides.
+    gueltig = rest ? rest(pruefer) : pruefer.GueltigBisher();
+  }
+  if (!gueltig) return Kodierung::Cp1252;
+  if (pruefer.HatteMehrbyte()) return Kodierung::Utf8;
+  if (metaBeachten) return MetaZeichensatz(anfang).value_or(Kodierung::Cp1252);
+  return Kodierung::Cp1252;
+}
+
+StromErgebnis Stroemen(int fd, const StromEinstellung& einstellung,
+                       const std::function<void(std::string_view)>& schreiben) {
+  // A piece is always longer than the longest tail a piece can leave, so
+  // every round moves on.
+  const std::size_t stueck = std::max(einstellung.stueck, kLaengsteReferenz);
+  std::vector<char> buf(std::max(einstellung.fenster, 2 * stueck + kLaengsteReferenz));
+  std::size_t fuellung = 0;
+  bool eof = Lesen(fd, buf, fuellung, buf.size());
+  StromErgebnis ergebnis;
+  ergebnis.gelesen = fuellung;
+
+  if (einstellung.kodierung) {
+    ergebnis.kodierung = *einstellung.kodierung;
+  } else {
+    struct stat st {};
+    const bool datei = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    std::function<bool(Utf8Pruefer&)> rest;
+    if (datei) {
+      // A file can be read twice: the rest is checked now, and reading
+      // goes on where it stopped.
+      rest = [&](Utf8Pruefer& pruefer) {
+        const off_t zurueck = ::lseek(fd, 0, SEEK_CUR);
+        if (zurueck < 0) return pruefer.GueltigBisher();
+        std::vector<char> vorlauf(einstellung.stueck);
+        std::size_t n = 0;
+        bool zuende = false;
+        while (!zuende && pruefer.GueltigBisher()) {
+          n = 0;
+          zuende = Lesen(fd, vorlauf, n, vorlauf.size());
+          pruefer.Weiter(std::string_view(vorlauf.data(), n));
+        }
+        if (::lseek(fd, zurueck, SEEK_SET) < 0)
+          throw TextdateiFehler(TextdateiFehler::Art::Oeffnen, errno);
+        return pruefer.Gueltig();
+      };
+    }
+    ergebnis.kodierung = KodierungErkennen(std::string_view(buf.data(), fuellung), eof,
+                                           einstellung.metaBeachten, rest);
+  }
+
+  const Filter filter(einstellung.liste, ergebnis.kodierung, einstellung.schonend);
+  std::string aus;
+  std::size_t anfang = 0;
+  for (;;) {
+    if (!eof && fuellung - anfang < stueck + kLaengsteReferenz) {
+      std::memmove(buf.data(), buf.data() + anfang, fuellung - anfang);
+      fuellung -= anfang;
+      anfang = 0;
+      const std::size_t vorher = fuellung;
+      eof = Lesen(fd, buf, fuellung, stueck + kLaengsteReferenz);
+      ergebnis.gelesen += fuellung - vorher;
+    }
+    const std::size_t ende = std::min(fuellung, anfang + stueck);
+    const bool letzter = eof && ende == fuellung;
+    aus.clear();
+    const std::size_t rest =
+        filter.Umwandeln(std::string_view(buf.data() + anfang, ende - anfang), letzter, aus);
+    ergebnis.geschrieben += aus.size();
+    if (!aus.empty()) schreiben(aus);
+    if (letzter) break;
+    anfang = ende - rest;
+  }
+  return ergebnis;
+}
+
+}  // namespace umlautix::cli
