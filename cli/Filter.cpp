@@ -72,9 +72,11 @@ std::size_t Filter::Rueckhalt(std::string_view block) const {
                               : schonend_ ? kLaengsteReferenz - 1
                                           : 0;
   std::size_t halt = 0;
-  const std::size_t von = block.size() - std::min(fenster, block.size());
-  const std::size_t und = block.find_last_of('&');
-  if (und != std::string_view::npos && und >= von) halt = block.size() - und;
+  if (fenster > 0) {
+    const std::size_t von = block.size() - std::min(fenster, block.size());
+    const std::size_t und = block.substr(von).rfind('&');
+    if (und != std::string_view::npos) halt = block.size() - von - und;
+  }
   if (utf8 && !rueck && !block.empty() && static_cast<unsigned char>(block.back()) == 0xC3)
     halt = std::max<std::size_t>(halt, 1);
   return halt;
@@ -84,16 +86,14 @@ std::size_t Filter::Umwandeln(std::string_view block, bool letzter, std::string&
   const std::size_t rest = letzter ? 0 : Rueckhalt(block);
   const std::string_view teil = block.substr(0, block.size() - rest);
   if (kodierung_ == Kodierung::Cp1252 && !schonend_) {
-    // The core's one-pass conversion is the fast path the whole tool is
-    // measured by; it returns a fresh string, which is moved, not copied,
-    // when the caller starts from an empty one.
-    if (aus.empty())
-      aus = umlautix::Umwandeln(teil, FolgeVon(liste_));
-    else
-      aus += umlautix::Umwandeln(teil, FolgeVon(liste_));
+    // The core's one-pass conversion, into the caller's buffer, is the
+    // fast path that the whole tool is measured by.
+    umlautix::Umwandeln(teil, FolgeVon(liste_), aus);
   } else if (liste_ == Liste::Rueck) {
+    aus.clear();
     Rueck(teil, aus);
   } else {
+    aus.clear();
     Hin(teil, aus);
   }
   return rest;
@@ -105,7 +105,7 @@ void Filter::Hin(std::string_view text, std::string& aus) const {
   for (const Paar& paar : folge) ersatz[static_cast<unsigned char>(paar.suche[0])] = paar.ersatz;
   const bool utf8 = kodierung_ == Kodierung::Utf8;
 
-  aus.reserve(aus.size() + text.size() + text.size() / 8);
+  aus.reserve(text.size() + text.size() / 8);
   std::size_t lauf = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto b = static_cast<unsigned char>(text[i]);
@@ -134,7 +134,7 @@ void Filter::Hin(std::string_view text, std::string& aus) const {
 }
 
 void Filter::Rueck(std::string_view text, std::string& aus) const {
-  aus.reserve(aus.size() + text.size());
+  aus.reserve(text.size());
   std::size_t lauf = 0;
   for (std::size_t i = text.find('&'); i != std::string_view::npos; i = text.find('&', i + 1)) {
     for (const Paar& paar : RueckFolge) {

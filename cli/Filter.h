@@ -27,7 +27,8 @@ class Filter {
  public:
   Filter(Liste liste, Kodierung kodierung, bool schonend);
 
-  // Appends the conversion of `block` to `aus`. Unless `letzter` is set,
+  // Puts the conversion of `block` into `aus`, whose memory is reused from
+  // block to block. Unless `letzter` is set,
   // returns the length of the tail of `block` that still waits for the
   // next block; it is never more than kLaengsteReferenz - 1.
   std::size_t Umwandeln(std::string_view block, bool letzter, std::string& aus) const;

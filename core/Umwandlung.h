@@ -56,6 +56,11 @@ extern const Folge RueckFolge;
 // dasselbe wie bei UmwandelnSchrittweise.
 std::string Umwandeln(std::string_view text, const Folge& liste);
 
+// Dasselbe in einen vorhandenen String, dessen Inhalt ersetzt wird und
+// dessen Speicher weiterbenutzt wird, wenn er reicht: fuer Text, der in
+// vielen Stuecken kommt. `text` darf nicht in `ergebnis` liegen.
+void Umwandeln(std::string_view text, const Folge& liste, std::string& ergebnis);
+
 // Die langsame, offensichtliche Form der Regel oben: ein Durchgang und eine
 // neue Zeichenkette je Paar. Fuer beliebige Folgen und als Massstab in Tests.
 std::string UmwandelnSchrittweise(std::string_view text, const Folge& liste);
