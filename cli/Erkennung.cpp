@@ -20,12 +20,14 @@ bool Utf8Pruefer::Weiter(std::string_view stueck) {
     }
     if (b < 0x80) {
       // Runs of ASCII are the common case; skip them eight at a time.
-      while (i + 8 <= stueck.size()) {
+      std::size_t j = i + 1;
+      while (j + 8 <= stueck.size()) {
         unsigned long long acht;
-        std::copy_n(stueck.data() + i, 8, reinterpret_cast<char*>(&acht));
+        std::copy_n(stueck.data() + j, 8, reinterpret_cast<char*>(&acht));
         if (acht & 0x8080808080808080ULL) break;
-        i += 8;
+        j += 8;
       }
+      i = j - 1;
       continue;
     }
     mehrbyte_ = true;

@@ -87,7 +87,9 @@ std::size_t Filter::Umwandeln(std::string_view block, bool letzter, std::string&
   const std::string_view teil = block.substr(0, block.size() - rest);
   if (kodierung_ == Kodierung::Cp1252 && !schonend_) {
     // The core's one-pass conversion, into the caller's buffer, is the
-    // fast path that the whole tool is measured by.
+    // fast path that the whole tool is measured by. Room for a quarter
+    // more than the block keeps the buffer from moving for most texts.
+    aus.reserve(teil.size() + teil.size() / 4);
     umlautix::Umwandeln(teil, FolgeVon(liste_), aus);
   } else if (liste_ == Liste::Rueck) {
     aus.clear();

@@ -18,10 +18,11 @@ struct StromEinstellung {
   bool schonend = false;
   // Whether a pure-ASCII input follows its own <meta charset>.
   bool metaBeachten = false;
-  // How much is read ahead to decide the encoding, and the size of the
-  // pieces converted at a time: together they bound the memory.
+  // How much of a pipe is read ahead to decide the encoding, and the size
+  // of the pieces converted at a time: together they bound the memory.
+  // Pieces that fit the processor's cache with their result are fastest.
   std::size_t fenster = std::size_t{8} << 20;
-  std::size_t stueck = std::size_t{1} << 20;
+  std::size_t stueck = std::size_t{128} << 10;
 };
 
 struct StromErgebnis {

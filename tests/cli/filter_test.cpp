@@ -270,6 +270,17 @@ TEST(Kodierung, IsDecidedByBomThenUtf8ValidityThenMetaCharset) {
   EXPECT_THROW(KodierungErkennen("\xFE\xFF\0G", true, false, {}), KodierungFehler);
 }
 
+TEST(Kodierung, OneCharacterDecidesWhereverItStandsInLongAscii) {
+  for (std::size_t vorn = 0; vorn < 40; ++vorn)
+    for (const std::size_t hinten : {std::size_t{0}, std::size_t{1}, std::size_t{9}, std::size_t{33}}) {
+      const std::string a(vorn, 'a'), b(hinten, 'b');
+      EXPECT_EQ(KodierungErkennen(a + "\xC3\xA4" + b, true, false, {}), Kodierung::Utf8) << vorn << " " << hinten;
+      EXPECT_EQ(KodierungErkennen(a + "\xF0\x9F\x98\x80" + b, true, false, {}), Kodierung::Utf8) << vorn;
+      EXPECT_EQ(KodierungErkennen(a + "\xE4" + b, true, false, {}), Kodierung::Cp1252) << vorn << " " << hinten;
+      EXPECT_EQ(KodierungErkennen(a + "\xA4" + b, true, false, {}), Kodierung::Cp1252) << vorn << " " << hinten;
+    }
+}
+
 TEST(Kodierung, Utf8CheckHoldsASequenceCutBetweenPieces) {
   const std::string text = "a\xF0\x9F\x98\x80" "b\xC3\xA4";
   for (std::size_t schnitt = 0; schnitt <= text.size(); ++schnitt) {
