@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <set>
+#include <utility>
 
 #include "Meldungen.h"
 #include "Textdatei.h"
@@ -70,6 +72,19 @@ std::vector<Fund> Sammeln(const std::vector<std::string>& pfade) {
       funde.push_back({pfad, {}});  // opening it tells what is wrong
   }
   return funde;
+}
+
+void OhneDoppelte(std::vector<Fund>& funde) {
+  std::set<std::pair<dev_t, ino_t>> gesehen;
+  funde.erase(std::remove_if(funde.begin(), funde.end(),
+                             [&](const Fund& fund) {
+                               struct stat st {};
+                               if (!fund.fehler.empty() || fund.pfad == "-" ||
+                                   ::stat(fund.pfad.c_str(), &st) != 0)
+                                 return false;
+                               return !gesehen.insert({st.st_dev, st.st_ino}).second;
+                             }),
+              funde.end());
 }
 
 }  // namespace umlautix::cli

@@ -23,4 +23,9 @@ bool HatTextEndung(std::string_view name);
 // folder are not followed, and only regular files are taken from one.
 std::vector<Fund> Sammeln(const std::vector<std::string>& pfade);
 
+// Drops every later name of a file already in the list (a second link to
+// it, or the same path twice), so that no file is converted twice or by
+// two threads at once.
+void OhneDoppelte(std::vector<Fund>& funde);
+
 }  // namespace umlautix::cli

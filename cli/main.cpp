@@ -40,8 +40,10 @@ int main(int argc, char* argv[]) {
   }
 
   const Einstellungen& einstellung = optionen.einstellung;
-  const std::vector<Fund> funde =
-      optionen.pfade.empty() ? std::vector<Fund>{{"-", {}}} : Sammeln(optionen.pfade);
+  std::vector<Fund> funde = optionen.pfade.empty() ? std::vector<Fund>{{"-", {}}} : Sammeln(optionen.pfade);
+  // Output to the terminal repeats a file named twice, as cat does; a
+  // file changed or checked is taken once.
+  if (einstellung.ziel != Ziel::Ausgabe) OhneDoppelte(funde);
   bool fehlgeschlagen = false, geaendert = false;
   auto melden = [&](Bericht& bericht) {
     if (!bericht.fehler.empty()) Melden(bericht.fehler);

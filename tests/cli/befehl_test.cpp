@@ -168,6 +168,10 @@ TEST(Befehl, ATreeIsCheckedConvertedInPlaceAndLeftAloneWhereItMustBe) {
   Anlegen(ordner / "draussen" / "x.txt", "\xE4");
   fs::create_directory_symlink("../draussen", seiten / "ordnerlink");
   fs::permissions(seiten / "notiz.TXT", fs::perms(0640));
+  // Two more names of one file: converted once, not twice or by two
+  // threads at a time.
+  fs::create_symlink("notiz.TXT", seiten / "verweis.txt");
+  fs::create_hard_link(seiten / "unter" / "tief.txt", seiten / "zweitname.txt");
 
   // What would change, in the order of the names.
   Ergebnis e = Aufruf(ordner.Pfad(), {"-p", "seiten"});
@@ -217,7 +221,9 @@ TEST(Befehl, ATreeIsCheckedConvertedInPlaceAndLeftAloneWhereItMustBe) {
   EXPECT_EQ(Inhalt(seiten / "bild.png"), "\xE4");
   EXPECT_EQ(Inhalt(ordner / "draussen" / "x.txt"), "\xE4");
   EXPECT_EQ(Namen(seiten), (std::vector<std::string>{"alt.htm", "bild.png", "fertig.txt", "index.html",
-                                                     "leer.txt", "notiz.TXT", "ordnerlink", "unter"}));
+                                                     "leer.txt", "notiz.TXT", "ordnerlink", "unter",
+                                                     "verweis.txt", "zweitname.txt"}));
+  EXPECT_TRUE(fs::is_symlink(seiten / "verweis.txt"));
 }
 
 TEST(Befehl, AFileThatCannotBeReadIsReportedAndTheOthersStillGoOut) {
