@@ -9,8 +9,11 @@
 #
 #   bench/umwandeln_filter.sh [BUILD-FOLDER] [RUNS]     (defaults: build, 5)
 #
+# One sed per file is run once only: on a busy machine it takes minutes.
+#
 # Times are the best of RUNS wall-clock times; beside each the processor
 # time (user + system) of that run, which load from elsewhere hardly moves.
+# The memory figure comes from /usr/bin/time (scripts/deps.sh bench).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -32,13 +35,14 @@ sed_utf8=(-e 's/&/\&amp;/g' -e 's/\xc3\xa4/\&auml;/g' -e 's/\xc3\x84/\&Auml;/g' 
           -e 's/\xc3\x96/\&Ouml;/g' -e 's/\xc3\xbc/\&uuml;/g' -e 's/\xc3\x9c/\&Uuml;/g' -e 's/\xc3\x9f/\&szlig;/g')
 
 # bestes VORBEREITUNG BEFEHL...: runs VORBEREITUNG (untimed) and BEFEHL
-# RUNS times; prints "wall cpu" in seconds of the fastest run.
+# RUNS times; prints "wall cpu" in seconds of the fastest run, to the
+# millisecond (bash's own time keyword).
 bestes() {
   local vorbereitung=$1; shift
-  local best="" i zeile
+  local best="" i wand nutzer system TIMEFORMAT='%3R %3U %3S'
   for ((i = 0; i < runs; i++)); do
     eval "$vorbereitung"
-    /usr/bin/time -f '%e %U %S' -o "$arbeit/zeit" "$@" >/dev/null 2>&1 || true
+    { time "$@" >/dev/null 2>&1 || true; } 2>"$arbeit/zeit"
     read -r wand nutzer system <"$arbeit/zeit"
     if [ -z "$best" ] || awk "BEGIN{exit !($wand < ${best%% *})}"; then
       best="$wand $(awk "BEGIN{print $nutzer + $system}")"
@@ -55,8 +59,8 @@ cmp <("$programm" <"$korpus") <(sed "${sed_cp1252[@]}" "$korpus") \
 
 groesse=$(stat -c %s "$korpus")
 echo "1. Standardeingabe nach /dev/null, $korpus ($groesse Bytes), bestes von $runs"
-read -r u_wand u_cpu <<<"$(bestes : sh -c "exec '$programm' <'$korpus'")"
-read -r s_wand s_cpu <<<"$(bestes : sh -c "exec sed $(printf "%q " "${sed_cp1252[@]}") <'$korpus'")"
+read -r u_wand u_cpu <<<"$(bestes : eval '"$programm" <"$korpus"')"
+read -r s_wand s_cpu <<<"$(bestes : eval 'sed "${sed_cp1252[@]}" <"$korpus"')"
 printf '   umlautix-umwandeln  %6.3f s  %5s MB/s   (Prozessor %.3f s, %s MB/s)\n' \
   "$u_wand" "$(mbs "$groesse" "$u_wand")" "$u_cpu" "$(mbs "$groesse" "$u_cpu")"
 printf '   sed                 %6.3f s  %5s MB/s   (Prozessor %.3f s)\n' "$s_wand" "$(mbs "$groesse" "$s_wand")" "$s_cpu"
@@ -82,7 +86,8 @@ find "$arbeit/b" -name '*.html' -exec sed -i "${sed_utf8[@]}" {} +
 diff -r "$arbeit/a" "$arbeit/b" >/dev/null || { echo "-i und sed -i liefern Verschiedenes" >&2; exit 1; }
 rm -rf "$arbeit/a" "$arbeit/b"
 read -r i_wand i_cpu <<<"$(bestes "$frisch" "$programm" -i "$arbeit/baum")"
-read -r e_wand e_cpu <<<"$(bestes "$frisch" find "$arbeit/baum" -name '*.html' -exec sed -i "${sed_utf8[@]}" {} \;)"
+# One sed per file takes long; once is enough for the slower side.
+read -r e_wand e_cpu <<<"$(runs=1 bestes "$frisch" find "$arbeit/baum" -name '*.html' -exec sed -i "${sed_utf8[@]}" {} \;)"
 read -r p_wand p_cpu <<<"$(bestes "$frisch" find "$arbeit/baum" -name '*.html' -exec sed -i "${sed_utf8[@]}" {} +)"
 printf '   umlautix-umwandeln -i          %6.3f s  (Prozessor %.3f s)\n' "$i_wand" "$i_cpu"
 printf '   find -exec sed -i ... {} \\;    %6.3f s  (Prozessor %.3f s)  %sx\n' "$e_wand" "$e_cpu" "$(mal "$e_wand" "$i_wand")"
@@ -90,7 +95,8 @@ printf '   find -exec sed -i ... {} +     %6.3f s  (Prozessor %.3f s)  %sx\n' "$
 
 echo "3. Speicher bei 200 MB durch die Standardeingabe"
 gross="$arbeit/gross.txt"
-for ((k = 0; k < 4; k++)); do cat "$korpus"; done | head -c 200000000 >"$gross"
+cat "$korpus" "$korpus" "$korpus" "$korpus" >"$gross"
+truncate -s 200000000 "$gross"
 spitze() { /usr/bin/time -f '%M' -o "$arbeit/zeit" "$@" >/dev/null; cat "$arbeit/zeit"; }
 datei_kb=$(spitze "$programm" <"$gross")
 rohr_kb=$(cat "$gross" | spitze "$programm")

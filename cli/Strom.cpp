@@ -82,14 +82,17 @@ StromErgebnis Stroemen(int fd, const StromEinstellung& einstellung,
   struct stat st {};
   const bool datei = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   // A file can be read twice, so a small look ahead is enough; a pipe is
-  // judged by what is read before the first byte goes out. A small file
-  // gets a buffer of its own size plus one byte, to see its end.
-  std::size_t anfangsgroesse = datei ? arbeit : std::max(einstellung.fenster, arbeit);
+  // judged by what is read before the first byte goes out, unless the
+  // encoding is given. A small file gets a buffer of its own size plus
+  // one byte, to see its end.
+  const bool vorausLesen = !datei && !einstellung.kodierung;
+  std::size_t anfangsgroesse = vorausLesen ? std::max(einstellung.fenster, arbeit) : arbeit;
   if (datei && st.st_size >= 0 && static_cast<std::uint64_t>(st.st_size) < anfangsgroesse)
     anfangsgroesse = static_cast<std::size_t>(st.st_size) + 1;
   Puffer buf(anfangsgroesse);
   std::size_t fuellung = 0;
-  bool eof = Lesen(fd, buf.daten(), buf.groesse(), fuellung, buf.groesse());
+  bool eof = Lesen(fd, buf.daten(), buf.groesse(), fuellung,
+                   vorausLesen ? buf.groesse() : std::min(buf.groesse(), stueck + kLaengsteReferenz));
   StromErgebnis ergebnis;
   ergebnis.gelesen = fuellung;
 

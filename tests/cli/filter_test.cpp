@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <cstdlib>
 #include <random>
 #include <regex>
@@ -380,6 +382,35 @@ TEST(Stroemen, KeepsEveryByteThatIsNotConverted) {
   e.liste = Liste::OhneKlammer;
   EXPECT_EQ(Strom(nochmal.fd(), e, &ergebnis), UmwandelnSchrittweise(alle, HinOhneKlammerFolge));
   EXPECT_TRUE(ergebnis.Geaendert());
+}
+
+TEST(Stroemen, APipeWithAGivenEncodingIsConvertedAsItComes) {
+  int rohr[2];
+  ASSERT_EQ(::pipe(rohr), 0);
+  std::mutex sperre;
+  std::condition_variable signal;
+  bool ausgegeben = false, vorDemEnde = false;
+  std::thread schreiber([&] {
+    const std::string teil(300000, '\xE4');
+    (void)!::write(rohr[1], teil.data(), teil.size());
+    std::unique_lock<std::mutex> halt(sperre);
+    vorDemEnde = signal.wait_for(halt, std::chrono::seconds(20), [&] { return ausgegeben; });
+    halt.unlock();
+    ::close(rohr[1]);
+  });
+  StromEinstellung e;
+  e.kodierung = Kodierung::Cp1252;
+  std::size_t laenge = 0;
+  Stroemen(rohr[0], e, [&](std::string_view b) {
+    laenge += b.size();
+    std::lock_guard<std::mutex> halt(sperre);
+    ausgegeben = true;
+    signal.notify_one();
+  });
+  schreiber.join();
+  ::close(rohr[0]);
+  EXPECT_TRUE(vorDemEnde);
+  EXPECT_EQ(laenge, 300000u * 6);
 }
 
 // --- Threads --------------------------------------------------------------
