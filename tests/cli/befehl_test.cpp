@@ -224,6 +224,7 @@ TEST(Befehl, ATreeIsCheckedConvertedInPlaceAndLeftAloneWhereItMustBe) {
                                                      "leer.txt", "notiz.TXT", "ordnerlink", "unter",
                                                      "verweis.txt", "zweitname.txt"}));
   EXPECT_TRUE(fs::is_symlink(seiten / "verweis.txt"));
+  EXPECT_TRUE(fs::equivalent(seiten / "unter" / "tief.txt", seiten / "zweitname.txt"));
 }
 
 TEST(Befehl, AFileThatCannotBeReadIsReportedAndTheOthersStillGoOut) {
