@@ -56,7 +56,7 @@ class Antworten : public umlautix::Interaktion {
   void Fehlerbox(const QString& meldung) override {
     std::fprintf(stderr, "Fehler: %s\n", meldung.toLocal8Bit().constData());
   }
-  void AdresseOeffnen(const QString&, QWidget*) override {}
+  void AdresseOeffnen(const QString&) override {}
 
  private:
   QString pfad_;
@@ -137,7 +137,7 @@ void Zeile(const char* was, const Messung& m, const Messung* basis) {
 
 void Datei(const std::string& pfad) {
   const QString datei = QString::fromStdString(pfad);
-  umlautix::SetzeDialoge(std::make_unique<Antworten>(datei));
+  umlautix::SetzeInteraktion(std::make_unique<Antworten>(datei));
   std::printf("\n%s, %.1f MB\n", pfad.c_str(),
               static_cast<double>(std::filesystem::file_size(pfad)) / 1e6);
   std::printf("%-34s %8s %8s %9s %9s %11s %9s\n", "", "ms", "CPU ms", "laengste", "CPU",
@@ -206,7 +206,7 @@ int main(int argc, char* argv[]) {
   }
   Datei(gross);
   std::filesystem::remove(gross);
-  umlautix::SetzeDialoge(nullptr);
+  umlautix::SetzeInteraktion(nullptr);
   umlautix::FensterZerstoeren();
   return 0;
 }

@@ -18,9 +18,10 @@ PAKETE=(
   cups cups-client cups-bsd printer-driver-cups-pdf
 )
 
-# For bench/startzeit.sh only: a Qt editor from Debian to compare with.
+# For bench/startzeit.sh only: a Qt editor from Debian to compare with;
+# for bench/umwandeln_filter.sh the time program that measures memory.
 if [ "${1:-}" = bench ]; then
-  PAKETE+=(featherpad)
+  PAKETE+=(featherpad time)
 fi
 
 fehlend=()

@@ -4,17 +4,12 @@
 #include <QRect>
 
 #include "Dialoge.h"
+#include "Dokument.h"
 #include "TForm.h"
 #include "TMainMenu.h"
 #include "TMemo.h"
 
 namespace umlautix {
-
-class Folge;
-
-// The text field's conversion with one of the substitution lists; the
-// lists never reach across a line break, so they convert line by line.
-TMemo::Umwandler Umwandler(const Folge& liste);
 
 class TProgrammfenster : public TForm {
   Q_OBJECT
@@ -31,6 +26,9 @@ class TProgrammfenster : public TForm {
   TFontDialog DialogSchrift;
   TPrintDialog DialogDrucken;
   TMainMenu Hauptmenu;
+  // The text field's text and the two dialogs' file names, for the
+  // commands and the prompts to work on.
+  TDokument Dokument;
 
   QMenu* Datei;
   TMenuItem* Neu;

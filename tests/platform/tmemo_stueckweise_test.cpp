@@ -17,7 +17,7 @@
 #include "Ausfuehren.h"
 #include "Fortschritt.h"
 #include "LangeArbeit.h"
-#include "Sprache.h"
+#include "Schriften.h"
 #include "TMemo.h"
 #include "Textdatei.h"
 

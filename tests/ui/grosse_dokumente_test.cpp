@@ -9,10 +9,9 @@
 #include "Fortschritt.h"
 #include "Hauptfenster.h"
 #include "Hinweisfenster.h"
-#include "Hinweisfenster2.h"
 #include "LangeArbeit.h"
 #include "Programm.h"
-#include "Speicherfenster2.h"
+#include "Speicherfenster.h"
 #include "Textdatei.h"
 #include "Umwandlung.h"
 
