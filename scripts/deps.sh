@@ -13,7 +13,7 @@ PAKETE=(
   fortunes-de
   locales-all
   x11-utils x11-xkb-utils desktop-file-utils
-  dpkg-dev lintian appstream man-db
+  dpkg-dev lintian appstream man-db xdg-utils
   cups cups-client cups-bsd printer-driver-cups-pdf
 )
 

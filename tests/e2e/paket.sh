@@ -37,18 +37,16 @@ beenden_ohne_speichern() {
 gleich umlautix "$(feld Package)" "Package"
 gleich 1.0 "$(feld Version)" "Version"
 gleich "$(dpkg --print-architecture)" "$(feld Architecture)" "Architecture"
-# Every package it depends on is one this machine runs the program with,
-# and the list holds both what the binaries link and what Qt loads later.
-IFS=',' read -ra abhaengig <<<"$(feld Depends)"
-namen=()
-for a in "${abhaengig[@]}"; do
-  name=$(sed 's/(.*//; s/ //g' <<<"$a")
-  namen+=("$name")
+# Every package it depends on or recommends is one this machine runs the
+# program with (so apt-get below fetches nothing), and Depends holds both
+# what the binaries link and what Qt loads later.
+paketnamen() { sed 's/([^)]*)//g; s/[|,]/\n/g; s/ //g' <<<"$(feld "$1")" | grep .; }
+for name in $(paketnamen Depends) $(paketnamen Recommends); do
   dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q 'install ok installed' ||
-    fehler "Abhängigkeit $name ist nicht installiert"
+    fehler "$name aus Depends oder Recommends ist nicht installiert"
 done
-for noetig in libc6 libqt6widgets6 libqt6printsupport6 qt6-qpa-plugins qt6-translations-l10n fonts-liberation; do
-  printf '%s\n' "${namen[@]}" | grep -qx "$noetig" || fehler "Depends nennt $noetig nicht: $(feld Depends)"
+for noetig in libc6 libqt6gui6 libqt6widgets6 libqt6printsupport6 qt6-translations-l10n fonts-liberation; do
+  paketnamen Depends | grep -qx "$noetig" || fehler "Depends nennt $noetig nicht: $(feld Depends)"
 done
 
 # Debian's own checker, errors to pedantic hints alike: it must say nothing.
