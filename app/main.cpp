@@ -9,7 +9,9 @@ int main(int argc, char* argv[]) {
   // The main window ends the program through its close query, not the
   // last window that happens to close.
   QApplication::setQuitOnLastWindowClosed(false);
-  umlautix::DeutschLaden(app);
+  if (!umlautix::DeutschLaden(app))
+    qWarning("umlautix: Qts deutsche Übersetzung (qtbase_de) fehlt; "
+             "Qts eigene Dialoge erscheinen englisch.");
   umlautix::FensterErzeugen();
   umlautix::Programmfenster->Show();
   app.exec();

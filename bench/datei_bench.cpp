@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "Hauptfenster.h"
 #include "Sprache.h"
 #include "TMemo.h"
 #include "Windows1252.h"
@@ -35,7 +36,7 @@ struct Fenster {
   Fenster() : feld(new Feld(&fenster)) {
     fenster.setFont(umlautix::FensterSchrift());
     fenster.resize(860, 600);
-    feld->setGeometry(8, 8, 841, 569);
+    feld->setGeometry(umlautix::TProgrammfenster::TextFeldPlatz);
     fenster.show();
     QApplication::processEvents();
   }
@@ -136,6 +137,12 @@ void BM_Speichern(benchmark::State& state) {
   QApplication::processEvents();
   Speicherziel ziel;
   const QString zielPfad = QString::fromStdString(ziel.pfad);
+  // Argument 1: a second hard link, so that the file is written through its
+  // name after reserving the room, instead of being replaced.
+  if (state.range(0) == 1) {
+    f.feld->Speichern(zielPfad);
+    ::link(ziel.pfad.c_str(), (ziel.pfad + ".zweit").c_str());
+  }
   std::chrono::steady_clock::duration summe{};
   for (auto _ : state) {
     const auto anfang = std::chrono::steady_clock::now();
@@ -150,7 +157,7 @@ void BM_Speichern(benchmark::State& state) {
 BENCHMARK(BM_SetPlainText)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Laden)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_EinWrite)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Speichern)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Speichern)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

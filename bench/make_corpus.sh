@@ -1,8 +1,8 @@
 #!/bin/sh
-# Legt bench/corpus/prosa-cp1252.txt an: mindestens 50 MB deutscher Text in
-# Windows-1252 mit CR LF, wie ihn das Programm unter Windows vorfindet.
-# Quelle sind die deutschen Fortune-Sprueche aus Debian (fortunes-de).
-# Laeuft nur einmal; ist die Datei schon da, passiert nichts.
+# Creates bench/corpus/prosa-cp1252.txt: at least 50 MB of German text in
+# Windows-1252 with CR LF, as the program finds it on Windows. The source
+# is Debian's German fortune sayings (fortunes-de). Runs only once; when the
+# file is there already, nothing happens.
 set -eu
 
 cd "$(dirname "$0")"
@@ -25,9 +25,9 @@ einmal=$(mktemp corpus/einmal.XXXXXX)
 teil=$(mktemp corpus/prosa.XXXXXX)
 trap 'rm -f "$einmal" "$teil"' EXIT
 
-# Nur echte Dateien: die *.u8 sind Verweise auf dieselben Texte, die *.dat
-# binaere Indizes. Die "%"-Zeilen trennen nur die Sprueche.
-# //TRANSLIT ersetzt, was es in Windows-1252 nicht gibt, -c verwirft den Rest.
+# Regular files only: the *.u8 are links to the same texts, the *.dat binary
+# indexes. The "%" lines only separate the sayings. //TRANSLIT replaces what
+# Windows-1252 lacks, -c drops the rest.
 find "$quelle" -maxdepth 1 -type f ! -name '*.dat' -print0 | sort -z | xargs -0 cat \
   | grep -v '^%$' \
   | iconv -c -f UTF-8 -t WINDOWS-1252//TRANSLIT \

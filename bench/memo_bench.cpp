@@ -14,6 +14,7 @@
 #include <iterator>
 #include <string>
 
+#include "Hauptfenster.h"
 #include "Sprache.h"
 #include "TMemo.h"
 #include "Windows1252.h"
@@ -62,7 +63,7 @@ int main(int argc, char* argv[]) {
   fenster.setFont(umlautix::FensterSchrift());
   fenster.resize(860, 600);
   auto* feld = new umlautix::TMemo(&fenster);
-  feld->setGeometry(8, 8, 841, 569);
+  feld->setGeometry(umlautix::TProgrammfenster::TextFeldPlatz);
   fenster.show();
   QApplication::processEvents();
 

@@ -1,13 +1,14 @@
-// Durchsatz von Umwandeln auf einem grossen Prosatext, gemessen an memcpy
-// derselben Eingabe. Am Ende steht je Messung das Zeitverhaeltnis zu memcpy.
+// Throughput of Umwandeln on a large prose text, measured against memcpy of
+// the same input. At the end each measurement's time ratio to memcpy is
+// printed.
 //
-// Eingaben: "Prosa" ist der Korpus wie er ist, "Referenzen" derselbe Text mit
-// HinMitKlammerFolge geschuetzt, also dicht voller Referenzen -- das, was
-// RueckFolge typischerweise zu lesen bekommt. Gemessen wird einmal der ganze
-// Korpus in einem Aufruf und einmal in Stuecken von 1 MiB, wie ein Dokument im
-// Editor. Der Unterschied ist fast nur das Anlegen des Ergebnisses: 50 MB
-// frischer Speicher kosten den Kern bei jedem Aufruf Seitenfehler und Nullen,
-// ein Megabyte kommt wiederverwendet aus dem Heap.
+// Inputs: "Prosa" is the corpus as it is, "Referenzen" the same text escaped
+// with HinMitKlammerFolge, so dense with references -- what RueckFolge
+// typically gets to read. The whole corpus is measured once in one call and
+// once in pieces of 1 MiB, like a document in the editor. The difference is
+// almost only the allocation of the result: 50 MB of fresh memory cost page
+// faults and zeroing in the kernel on every call, one megabyte comes reused
+// from the heap.
 
 #include "Umwandlung.h"
 
@@ -79,8 +80,8 @@ void kopieren(benchmark::State& state, bool referenzen) {
   bytesMelden(state, text.size());
 }
 
-// Eine neue Zeichenkette je Durchlauf, wie bei Umwandeln: zeigt, was allein
-// das Anlegen, Fuellen und Freigeben eines so grossen Ergebnisses kostet.
+// A new string per run, as in Umwandeln: shows what the allocating, filling
+// and freeing of so large a result costs alone.
 void neueKopie(benchmark::State& state, bool referenzen) {
   if (korpusFehlt(state)) return;
   const std::string& text = eingabe(referenzen);
@@ -103,8 +104,8 @@ void umwandeln(benchmark::State& state, const Folge* liste, bool referenzen, std
   bytesMelden(state, text.size());
 }
 
-// Gibt alles wie gewohnt aus und merkt sich die Durchsaetze fuer die
-// Zusammenfassung am Ende.
+// Prints everything as usual and keeps the throughputs for the summary at
+// the end.
 class Sammler : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -113,8 +114,8 @@ class Sammler : public benchmark::ConsoleReporter {
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
       const auto it = run.counters.find("bytes_per_second");
       if (it == run.counters.end()) continue;
-      // Bei Wiederholungen zaehlt die schnellste: die Maschine ist geteilt, und
-      // langsamer wird eine Messung nur durch fremde Last.
+      // Of repetitions the fastest counts: the machine is shared, and a
+      // measurement only gets slower through someone else's load.
       double& bester = durchsatz_[run.run_name.function_name];
       if (it->second.value > bester) bester = it->second.value;
     }

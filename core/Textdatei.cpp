@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <locale.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace umlautix {
 namespace {
@@ -46,6 +49,10 @@ class Zwischendatei {
   }
   const std::string& Pfad() const { return pfad_; }
   void Behalten() { pfad_.clear(); }
+  void Entfernen() {
+    ::unlink(pfad_.c_str());
+    pfad_.clear();
+  }
 
  private:
   std::string pfad_;
@@ -89,6 +96,12 @@ bool AllesSchreiben(int fd, std::string_view text) {
   return true;
 }
 
+// Clears O_NONBLOCK, so that reads and writes wait as usual again.
+bool Blockierend(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
 mode_t NeueDateiRechte() {
   const mode_t maske = ::umask(0);
   ::umask(maske);
@@ -98,9 +111,89 @@ mode_t NeueDateiRechte() {
 // A device or a pipe in the target's place is written into, as it always
 // was: putting a new file in its place would remove it.
 void InPlatzSchreiben(int fd, std::string_view text) {
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  if (!Blockierend(fd) || !AllesSchreiben(fd, text)) throw TextdateiFehler(Art::Schreiben, errno);
+}
+
+// The names of a file's extended attributes (ACLs among them); none where
+// the file system keeps none, nothing at all where they cannot be listed.
+bool AttributNamen(int fd, std::vector<std::string>& namen) {
+  namen.clear();
+  for (;;) {
+    const ssize_t groesse = ::flistxattr(fd, nullptr, 0);
+    if (groesse < 0) return errno == ENOTSUP;
+    std::string liste(static_cast<std::size_t>(groesse), '\0');
+    const ssize_t laenge = ::flistxattr(fd, liste.data(), liste.size());
+    if (laenge < 0 && errno == ERANGE) continue;  // grew in between
+    if (laenge < 0) return false;
+    liste.resize(static_cast<std::size_t>(laenge));
+    for (std::size_t anfang = 0; anfang < liste.size();) {
+      const std::size_t ende = liste.find('\0', anfang);
+      namen.push_back(liste.substr(anfang, ende - anfang));
+      anfang = ende == std::string::npos ? liste.size() : ende + 1;
+    }
+    return true;
+  }
+}
+
+// Gives the new file exactly the extended attributes of the old one: it
+// may have inherited some from the folder (a default ACL) that the old
+// file lacks.
+bool AttributeUebernehmen(int von, int nach) {
+  std::vector<std::string> alte, neue;
+  if (!AttributNamen(von, alte) || !AttributNamen(nach, neue)) return false;
+  for (const std::string& name : neue) {
+    if (std::find(alte.begin(), alte.end(), name) == alte.end() &&
+        ::fremovexattr(nach, name.c_str()) != 0)
+      return false;
+  }
+  for (const std::string& name : alte) {
+    const ssize_t groesse = ::fgetxattr(von, name.c_str(), nullptr, 0);
+    if (groesse < 0) return false;
+    std::string wert(static_cast<std::size_t>(groesse), '\0');
+    const ssize_t laenge = ::fgetxattr(von, name.c_str(), wert.data(), wert.size());
+    if (laenge < 0) return false;
+    if (::fsetxattr(nach, name.c_str(), wert.data(), static_cast<std::size_t>(laenge), 0) != 0)
+      return false;
+  }
+  return true;
+}
+
+// Makes the new file the old one in all but its content: owner, group,
+// permissions and extended attributes. False where one of them cannot be
+// kept, for a user who may not give a file away, say.
+bool EigenschaftenUebernehmen(int alt, const struct stat& altSt, int neu) {
+  // Ownership first: changing it clears set-id bits that fchmod then sets.
+  if (::fchown(neu, altSt.st_uid, altSt.st_gid) != 0) return false;
+  if (!AttributeUebernehmen(alt, neu)) return false;
+  if (::fchmod(neu, altSt.st_mode & 07777) != 0) return false;
+  struct stat neuSt {};
+  return ::fstat(neu, &neuSt) == 0 && neuSt.st_uid == altSt.st_uid &&
+         neuSt.st_gid == altSt.st_gid && (neuSt.st_mode & 07777) == (altSt.st_mode & 07777);
+}
+
+// Writes a regular file through its own name, keeping everything but the
+// content. The room for the new text is taken first, so that a full disk
+// refuses before a byte of the old text changes.
+void DateiUeberschreiben(Deskriptor& datei, std::string_view text) {
+  const int fd = datei.get();
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) throw TextdateiFehler(Art::Schreiben, errno);
+  if (!text.empty()) {
+    const int fehler = ::posix_fallocate(fd, 0, static_cast<off_t>(text.size()));
+    // A file system that cannot reserve room at all (EOPNOTSUPP, or EBADF
+    // from the C library's fallback on a write-only file) is written as it
+    // always was.
+    if (fehler != 0 && fehler != EOPNOTSUPP && fehler != ENOSYS && fehler != EBADF) {
+      // Whatever the reservation appended goes again; the old text is whole.
+      (void)::ftruncate(fd, st.st_size);
+      throw TextdateiFehler(Art::Schreiben, fehler);
+    }
+  }
   if (!AllesSchreiben(fd, text)) throw TextdateiFehler(Art::Schreiben, errno);
+  if (::ftruncate(fd, static_cast<off_t>(text.size())) != 0)
+    throw TextdateiFehler(Art::Schreiben, errno);
+  if (::fsync(fd) != 0 && errno != EINVAL) throw TextdateiFehler(Art::Schreiben, errno);
+  if (datei.Schliessen() != 0) throw TextdateiFehler(Art::Schreiben, errno);
 }
 
 }  // namespace
@@ -151,7 +244,7 @@ std::string TextdateiLesen(const std::string& pfad, std::size_t hoechstens) {
   // program in open(); the reads below block as usual again.
   Deskriptor datei(::open(pfad.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (datei.get() < 0) throw TextdateiFehler(Art::Oeffnen, errno);
-  ::fcntl(datei.get(), F_SETFL, ::fcntl(datei.get(), F_GETFL) & ~O_NONBLOCK);
+  if (!Blockierend(datei.get())) throw TextdateiFehler(Art::Oeffnen, errno);
   struct stat st {};
   if (::fstat(datei.get(), &st) != 0) throw TextdateiFehler(Art::Oeffnen, errno);
   if (S_ISDIR(st.st_mode)) throw TextdateiFehler(Art::Oeffnen, EISDIR);
@@ -199,29 +292,50 @@ void TextdateiSchreiben(const std::string& pfad, std::string_view text) {
     return;
   }
 
+  // A second name would keep the old text after a rename, and only root
+  // may give the new file someone else's ownership.
+  if (vorhanden && (altSt.st_nlink > 1 || (::geteuid() != 0 && altSt.st_uid != ::geteuid()))) {
+    DateiUeberschreiben(alt, text);
+    return;
+  }
+
   std::string muster = Ordner(ziel) + "/.umlautix-XXXXXX";
   const int fd = ::mkostemp(muster.data(), O_CLOEXEC);
-  if (fd < 0) throw TextdateiFehler(Art::Erstellen, errno);
+  if (fd < 0) {
+    // A folder the user may not write still lets a writable file in it be
+    // saved, as it always could.
+    if (vorhanden) {
+      DateiUeberschreiben(alt, text);
+      return;
+    }
+    throw TextdateiFehler(Art::Erstellen, errno);
+  }
   Zwischendatei zwischen(muster);
   Deskriptor neu(fd);
 
   if (!AllesSchreiben(neu.get(), text)) throw TextdateiFehler(Art::Schreiben, errno);
+  // After the write, which clears set-id bits.
+  if (!vorhanden) {
+    (void)::fchmod(neu.get(), NeueDateiRechte());
+  } else if (!EigenschaftenUebernehmen(alt.get(), altSt, neu.get())) {
+    neu.Schliessen();
+    zwischen.Entfernen();
+    DateiUeberschreiben(alt, text);
+    return;
+  }
   // A file system that cannot sync at all (EINVAL) has nothing to report.
   if (::fsync(neu.get()) != 0 && errno != EINVAL) throw TextdateiFehler(Art::Schreiben, errno);
-
-  if (vorhanden) {
-    // Ownership first: changing it clears set-id bits that fchmod then sets.
-    // Only the owner or root may give a file away; others keep their own.
-    if (altSt.st_uid != ::geteuid() || altSt.st_gid != ::getegid())
-      (void)::fchown(neu.get(), altSt.st_uid, altSt.st_gid);
-    (void)::fchmod(neu.get(), altSt.st_mode & 07777);
-  } else {
-    (void)::fchmod(neu.get(), NeueDateiRechte());
-  }
   if (neu.Schliessen() != 0) throw TextdateiFehler(Art::Schreiben, errno);
 
-  if (::rename(zwischen.Pfad().c_str(), ziel.c_str()) != 0)
-    throw TextdateiFehler(Art::Erstellen, errno);
+  if (::rename(zwischen.Pfad().c_str(), ziel.c_str()) != 0) {
+    // Where the name cannot be replaced (a sticky folder, a file mounted
+    // over), the text still goes into the file itself.
+    const int grund = errno;
+    zwischen.Entfernen();
+    if (!vorhanden) throw TextdateiFehler(Art::Erstellen, grund);
+    DateiUeberschreiben(alt, text);
+    return;
+  }
   zwischen.Behalten();
 
   // The new name itself must reach the disk too; a failure here cannot

@@ -40,11 +40,17 @@ class TextdateiFehler : public std::exception {
 // raises Kapazitaet; the size is checked before the file is read.
 std::string TextdateiLesen(const std::string& pfad, std::size_t hoechstens);
 
-// Writes text to pfad exactly as it is. The bytes go to a new file beside
-// the target, which takes the target's place only once every byte is on
-// the disk, so a failed save leaves the previous file whole. The target
-// keeps its permissions; a symbolic link keeps pointing at its target,
-// which receives the text.
+// Writes text to pfad exactly as it is, so that a failed save leaves the
+// previous file whole and a successful one changes nothing but the content.
+// Usually the bytes go to a new file beside the target, which takes the
+// target's place only once every byte is on the disk; it carries the
+// target's owner, group, permissions and extended attributes (ACLs). Where
+// that new file could not be the same file in all but its content (a
+// folder the user may not write, a second hard link, an owner or attribute
+// the user may not give it, a name that cannot be replaced), the target is
+// written through its own name instead, after the room for the new text
+// has been reserved on the disk. A symbolic link keeps pointing at its
+// target, which receives the text; a device or pipe is written into.
 void TextdateiSchreiben(const std::string& pfad, std::string_view text);
 
 // The system's reason text for an errno value, in German where the system

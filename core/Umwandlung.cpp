@@ -11,8 +11,8 @@
 #include <sys/mman.h>
 #endif
 
-// UMLAUTIX_OHNE_SIMD erzwingt den skalaren Weg, UMLAUTIX_OHNE_AVX2 den mit
-// SSE2, um sie auch auf Rechnern zu pruefen, die mehr koennten.
+// UMLAUTIX_OHNE_SIMD forces the scalar path and UMLAUTIX_OHNE_AVX2 the SSE2
+// one, so that they can be tested on machines that could do more.
 #if !defined(UMLAUTIX_OHNE_SIMD) && defined(__SSE2__)
 #define UMLAUTIX_SSE2 1
 #include <emmintrin.h>
@@ -26,7 +26,7 @@ namespace umlautix {
 
 namespace {
 
-// Die Bytes sind Windows-1252, nicht UTF-8: ein Zeichen, ein Byte.
+// The bytes are Windows-1252, not UTF-8: one character, one byte.
 constexpr Paar hinPaare[] = {
     {"&", "&amp;"},
     {"\xE4", "&auml;"},
@@ -36,7 +36,7 @@ constexpr Paar hinPaare[] = {
     {"\xFC", "&uuml;"},
     {"\xDC", "&Uuml;"},
     {"\xDF", "&szlig;"},
-    // Nur in HinMitKlammerFolge:
+    // Only in HinMitKlammerFolge:
     {"\"", "&quot;"},
     {"<", "&lt;"},
     {">", "&gt;"},
@@ -64,7 +64,7 @@ const Folge HinMitKlammerFolge{hinPaare};
 const Folge RueckFolge{rueckPaare};
 
 // ---------------------------------------------------------------------------
-// Schrittweise: die Regel so, wie sie definiert ist.
+// Step by step: the rule as it is defined.
 
 std::string UmwandelnSchrittweise(std::string_view text, const Folge& liste) {
   std::string ergebnis(text);
@@ -90,27 +90,26 @@ std::string UmwandelnSchrittweise(std::string_view text, const Folge& liste) {
 namespace {
 
 // ---------------------------------------------------------------------------
-// Warum ein einziger Durchlauf dasselbe liefert wie die Schritte nacheinander.
+// Why a single pass gives the same result as the steps one after another.
 //
-// Hin-Folgen: jeder Suchtext ist ein einzelnes Zeichen, alle verschieden, und
-// kein Ersatz enthaelt das Suchzeichen eines *spaeteren* Paars. Dann findet
-// jedes Paar genau die Stellen, an denen sein Zeichen im Original stand, und
-// man kann jedes Byte unabhaengig ueber eine Tabelle ersetzen. (Dass "&auml;"
-// ein "&" enthaelt, schadet nicht: das "&"-Paar ist schon vorbei.)
+// Forward sequences: every search text is a single character, all of them
+// different, and no replacement contains the search character of a *later*
+// pair. Then every pair finds exactly the places where its character stood
+// in the original, and each byte can be replaced on its own through a table.
+// (That "&auml;" contains a "&" does no harm: the "&" pair has already run.)
 //
-// RueckFolge: jeder Suchtext beginnt mit '&', endet mit ';' und enthaelt keins
-// von beiden dazwischen. Ein Vorkommen reicht also von einem '&' bis zum
-// naechsten ';' ohne weiteres '&' dazwischen und ist durch sein '&' eindeutig
-// bestimmt: Vorkommen verschiedener Paare ueberlappen nie. Jeder Ersatz ist
-// nicht leer und enthaelt kein Zeichen aus dem Suchtext eines spaeteren Paars,
-// also entsteht durch eine Ersetzung kein neues Vorkommen fuer spaeter, und
-// keins verschwindet. Damit ist das Ergebnis: alle Vorkommen im Original auf
-// einmal ersetzt -- genau das, was ein Lauf von links nach rechts tut, der an
-// jedem '&' prueft, ob dort ein Suchtext beginnt, und danach hinter dem ';'
-// weitermacht. Das "&" aus "&amp;" wird dabei nie erneut angesehen, so wie es
-// auch das letzte Paar der Folge ist.
+// RueckFolge: every search text begins with '&', ends with ';' and has
+// neither in between. An occurrence therefore reaches from a '&' to the next
+// ';' with no other '&' in between and is fixed by its '&': occurrences of
+// different pairs never overlap. Every replacement is non-empty and contains
+// no character of a later pair's search text, so a replacement creates no
+// new occurrence for later and removes none. The result is therefore: all
+// occurrences in the original replaced at once -- exactly what a left-to-
+// right pass does that checks at every '&' whether a search text begins
+// there and then goes on behind the ';'. The "&" of "&amp;" is never looked
+// at again, just as that pair is the last of the sequence.
 //
-// Beide Bedingungen werden unten zur Uebersetzungszeit geprueft.
+// Both conditions are checked below at compile time.
 
 constexpr bool enthaelt(std::string_view text, char zeichen) {
   for (char c : text)
@@ -124,8 +123,8 @@ constexpr bool teilen(std::string_view a, std::string_view b) {
   return false;
 }
 
-// Laengster Ersatz einer Hin-Folge; er wird mit einem 8-Byte-Speicherbefehl
-// geschrieben.
+// The longest replacement of a forward sequence; it is written with one
+// 8-byte store.
 constexpr std::size_t maxHinErsatz = 8;
 
 constexpr bool zeichenweiseErsetzbar(const Paar* paare, std::size_t n) {
@@ -144,9 +143,9 @@ constexpr bool zeichenweiseErsetzbar(const Paar* paare, std::size_t n) {
 constexpr bool referenzenOhneRueckwirkung(const Paar* paare, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
     std::string_view s = paare[i].suche;
-    // Mindestens ein Zeichen zwischen '&' und ';', hoechstens 8 Bytes, damit
-    // der Vergleich in ein Maschinenwort passt. Der Ersatz ist genau ein
-    // Zeichen, das Ergebnis also nie laenger als der Text.
+    // At least one character between '&' and ';', at most 8 bytes, so that
+    // the comparison fits into a machine word. The replacement is exactly
+    // one character, so the result is never longer than the text.
     if (s.size() < 3 || s.size() > 8 || s.front() != '&' || s.back() != ';') return false;
     if (enthaelt(s.substr(1, s.size() - 2), '&') || enthaelt(s.substr(1, s.size() - 2), ';'))
       return false;
@@ -164,11 +163,12 @@ static_assert(zeichenweiseErsetzbar(hinPaare, std::size(hinPaare)));
 static_assert(referenzenOhneRueckwirkung(rueckPaare, std::size(rueckPaare)));
 
 // ---------------------------------------------------------------------------
-// Der Ergebnispuffer wird in einem Stueck angelegt. Bei grossen Texten kostet
-// sonst das erste Beruehren jeder 4-KiB-Seite (ein Seitenfehler, den der Kern
-// mit Nullen fuellt) mehr als die ganze Umwandlung; in virtuellen Maschinen
-// ein Vielfaches. Grosse Seiten machen daraus wenige Fehler. Das ist nur ein
-// Hinweis an den Kern; klappt er nicht, bleibt alles richtig, nur langsamer.
+// The result buffer is allocated in one piece. On large texts the first
+// touch of every 4 KiB page (a page fault that the kernel fills with zeros)
+// would otherwise cost more than the whole conversion, several times more
+// in virtual machines. Huge pages turn that into a few faults. This is only
+// a hint to the kernel; where it fails, everything stays correct, only
+// slower.
 std::string puffer(std::size_t laenge) {
   std::string s;
   s.reserve(laenge);
@@ -186,10 +186,10 @@ std::string puffer(std::size_t laenge) {
 }
 
 // ---------------------------------------------------------------------------
-// Hin: Byte fuer Byte ueber eine Tabelle.
+// Forward: byte by byte through a table.
 
 struct ByteErsatz {
-  std::array<unsigned char, 256> laenge{};  // 0: Byte bleibt
+  std::array<unsigned char, 256> laenge{};  // 0: the byte stays
   std::array<std::array<char, maxHinErsatz>, 256> text{};
 };
 
@@ -206,10 +206,10 @@ constexpr ByteErsatz baueByteErsatz(std::size_t n) {
 constexpr ByteErsatz ersatzOhneKlammer = baueByteErsatz(hinOhneKlammerAnzahl);
 constexpr ByteErsatz ersatzMitKlammer = baueByteErsatz(std::size(hinPaare));
 
-// Fuer die Blockpruefung sind die Suchzeichen zu Gruppen zusammengefasst: ein
-// Byte b gehoert dazu, wenn (b & maske) == wert. Zeichen, die sich nur in einem
-// Bit unterscheiden (ae/Ae, < und >), kosten so einen Vergleich statt zwei.
-// `mehr` ist, um wie viele Bytes der Ersatz laenger ist als das Zeichen.
+// For the block test the search characters are gathered into groups: a byte
+// b belongs to one when (b & maske) == wert. Characters that differ in one
+// bit only (ae/Ae, < and >) cost one comparison instead of two. `mehr` is by
+// how many bytes the replacement is longer than the character.
 struct Gruppe {
   unsigned char maske;
   unsigned char wert;
@@ -226,14 +226,14 @@ constexpr Gruppe gruppenOhneKlammer[] = {
 constexpr Gruppe gruppenMitKlammer[] = {
     {0xDF, 0xC4, 5}, {0xDF, 0xD6, 5}, {0xDF, 0xDC, 5}, {0xFF, 0xDF, 6}, {0xFF, '&', 4},
     {0xFF, '"', 5},
-    {0xFD, '<', 3},  // < und >
+    {0xFD, '<', 3},  // < and >
 };
 
-// Die Gruppen sind von Hand gewaehlt; hier wird geprueft, dass sie genau die
-// Zeichen der Tabelle treffen, jedes hoechstens einmal und mit der richtigen
-// Mehrlaenge. Der Schreiblauf nimmt jedes Nicht-ASCII-Byte als Kandidaten und
-// fragt fuer ASCII nur die Gruppen mit ASCII-Wert; auch damit muss jedes zu
-// ersetzende Byte erfasst sein.
+// The groups are chosen by hand; this checks that they hit exactly the
+// table's characters, each at most once and with the right extra length.
+// The write pass takes every non-ASCII byte as a candidate and asks only the
+// groups with an ASCII value for ASCII bytes; that too must catch every byte
+// to be replaced.
 template <std::size_t N>
 constexpr bool gruppenPassen(const Gruppe (&gruppen)[N], const ByteErsatz& t) {
   for (unsigned b = 0; b < 256; ++b) {
@@ -268,7 +268,7 @@ inline unsigned niedrigstesBit(std::uint64_t x) {
 #endif
 }
 
-// Skalar, fuer Reste hinter dem SIMD-Teil und Maschinen ohne SSE2.
+// Scalar, for the rest behind the SIMD part and for machines without SSE2.
 std::size_t mehrlaengeSkalar(const unsigned char* p, const unsigned char* ende,
                              const ByteErsatz& t) {
   std::size_t mehr = 0;
@@ -298,16 +298,16 @@ char* ersetzeSkalar(const unsigned char* p, const unsigned char* ende, char* zie
 }
 
 // ---------------------------------------------------------------------------
-// Rueck: an jedem '&' nachsehen, ob eine bekannte Referenz beginnt.
+// Backward: at every '&', see whether a known reference begins there.
 
-// Platz hinter den Paaren fuer "keine Referenz": ein '&', das bleibt.
+// The slot behind the pairs for "no reference": a '&' that stays.
 constexpr std::size_t keineReferenz = std::size(rueckPaare);
 
 struct Referenzen {
-  // Je Byte nach '&' die (hoechstens zwei) Paare, deren Name damit beginnt.
+  // For each byte after '&', the (at most two) pairs whose name begins with it.
   std::array<std::array<unsigned char, 2>, 256> kandidaten{};
-  // Suchtext und Maske auf 8 Bytes aufgefuellt, damit ein Vergleich ein
-  // Wortvergleich wird.
+  // Search text and mask padded to 8 bytes, so that a comparison is one
+  // word comparison.
   std::array<std::array<unsigned char, 8>, keineReferenz + 1> muster{};
   std::array<std::array<unsigned char, 8>, keineReferenz + 1> maske{};
   std::array<unsigned char, keineReferenz + 1> laenge{};
@@ -335,7 +335,7 @@ constexpr Referenzen baueReferenzen() {
     r.laenge[i] = static_cast<unsigned char>(s.size());
     r.ersatz[i] = rueckPaare[i].ersatz[0];
   }
-  // Maske 0 und Muster ungleich 0: passt auf kein Wort.
+  // Mask 0 and a non-zero pattern: matches no word.
   r.muster[keineReferenz][0] = 1;
   r.laenge[keineReferenz] = 1;
   r.ersatz[keineReferenz] = '&';
@@ -351,9 +351,9 @@ inline std::uint64_t wort(const unsigned char* p) {
   return w;
 }
 
-// `p` zeigt auf ein '&', dahinter liegen mindestens 7 lesbare Bytes. Liefert
-// den Index des erkannten Paars oder keineReferenz. Ohne Verzweigung, weil
-// sich bei dicht gesetzten Referenzen kaum vorhersagen laesst, welche kommt.
+// `p` points at a '&' with at least 7 readable bytes behind it. Returns the
+// index of the recognised pair or keineReferenz. Branch-free, because with
+// densely set references there is hardly any predicting which comes next.
 inline std::size_t erkenneWort(const unsigned char* p) {
   const auto& k = referenzen.kandidaten[p[1]];
   const std::uint64_t w = wort(p);
@@ -362,7 +362,7 @@ inline std::size_t erkenneWort(const unsigned char* p) {
   return erste ? k[0] : zweite ? k[1] : keineReferenz;
 }
 
-// Wie erkenneWort, aber ohne Annahme ueber das, was hinter `p` liegt.
+// Like erkenneWort, but assuming nothing about what lies behind `p`.
 inline std::size_t erkenneRand(const unsigned char* p, const unsigned char* ende) {
   if (ende - p < 2) return keineReferenz;
   for (const unsigned char i : referenzen.kandidaten[p[1]]) {
@@ -374,7 +374,7 @@ inline std::size_t erkenneRand(const unsigned char* p, const unsigned char* ende
   return keineReferenz;
 }
 
-// Skalar ab `p`, mit memchr von '&' zu '&'.
+// Scalar from `p`, with memchr from '&' to '&'.
 char* rueckSkalar(const unsigned char* p, const unsigned char* ende, char* ziel) {
   while (p < ende) {
     const auto* und = static_cast<const unsigned char*>(
@@ -397,10 +397,9 @@ char* rueckSkalar(const unsigned char* p, const unsigned char* ende, char* ziel)
 
 #ifdef UMLAUTIX_SSE2
 
-// Die Kerne sind einmal geschrieben und werden mit SSE2 (gibt es auf jedem
-// x86-64) oder, wenn der Prozessor es kann, mit AVX2 uebersetzt. Vor allem der
-// Zaehllauf ist reine Rechenarbeit und wird mit doppelt so breiten Registern
-// deutlich schneller.
+// The kernels are written once and compiled for SSE2 (present on every
+// x86-64) and, where the processor has it, for AVX2. The counting pass above
+// all is pure arithmetic and gets much faster with registers twice as wide.
 struct Sse2 {
   using V = __m128i;
   static constexpr unsigned breite = 16;
@@ -413,7 +412,7 @@ struct Sse2 {
   static V oder(V a, V b) { return _mm_or_si128(a, b); }
   static V plus8(V a, V b) { return _mm_add_epi8(a, b); }
   static V plus64(V a, V b) { return _mm_add_epi64(a, b); }
-  // Summe je 8 Bytes als 64-Bit-Zahl.
+  // Sum of each 8 bytes as a 64-bit number.
   static V summe8(V v) { return _mm_sad_epu8(v, _mm_setzero_si128()); }
   static std::uint64_t summe64(V v) {
     alignas(16) std::uint64_t teile[2];
@@ -453,18 +452,18 @@ struct Avx2 {
 };
 #endif
 
-// GCC warnt, dass 32-Byte-Werte ohne AVX anders zurueckgegeben wuerden. Die
-// Kerne haben interne Bindung und werden immer vollstaendig in eine Funktion
-// mit dem passenden Befehlssatz eingebettet; einen Aufruf ueber diese
-// Schnittstelle gibt es nicht. Ohne pop, weil GCC einen Teil dieser
-// Warnungen erst am Ende der Datei ausgibt.
+// GCC warns that 32-byte values would be returned differently without AVX.
+// The kernels have internal linkage and are always inlined whole into a
+// function with the matching instruction set; no call goes through that
+// interface. No pop, because GCC emits some of these warnings only at the
+// end of the file.
 #if defined(UMLAUTIX_AVX2)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
 #define UMLAUTIX_EINBETTEN inline __attribute__((always_inline))
 
-// Alle Bytes, die zur Gruppe gehoeren, werden 0xFF.
+// Every byte that belongs to the group becomes 0xFF.
 template <class S, unsigned char Maske, unsigned char Wert>
 UMLAUTIX_EINBETTEN typename S::V trifft(const typename S::V& v) {
   if constexpr (Maske == 0xFF)
@@ -473,7 +472,7 @@ UMLAUTIX_EINBETTEN typename S::V trifft(const typename S::V& v) {
     return S::gleich(S::und(v, S::alle(Maske)), S::alle(Wert));
 }
 
-// Je Byte die Mehrlaenge seines Ersatzes, 0 wo es bleibt.
+// For each byte the extra length of its replacement, 0 where it stays.
 template <class S, const auto& G, std::size_t... I>
 UMLAUTIX_EINBETTEN typename S::V mehrlaenge(const typename S::V& v, std::index_sequence<I...>) {
   typename S::V r = S::null();
@@ -481,10 +480,10 @@ UMLAUTIX_EINBETTEN typename S::V mehrlaenge(const typename S::V& v, std::index_s
   return r;
 }
 
-// Hohes Bit gesetzt, wo das Byte ersetzt werden koennte: jedes Nicht-ASCII-
-// Byte und die ASCII-Gruppen. Nicht-ASCII ohne Ersatz (etwa e-Akut) ist in
-// deutschem Text selten und wird im Schreiblauf ueber die Tabelle aussortiert;
-// dafuer entfallen hier die Vergleiche fuer die Umlaute.
+// The high bit set where the byte might be replaced: every non-ASCII byte
+// and the ASCII groups. Non-ASCII without a replacement (such as e acute) is
+// rare in German text and is sorted out through the table in the write
+// pass; in return the comparisons for the umlauts are saved here.
 template <class S, const auto& G, std::size_t... I>
 UMLAUTIX_EINBETTEN typename S::V kandidaten(const typename S::V& v, std::index_sequence<I...>) {
   typename S::V r = v;
@@ -492,15 +491,15 @@ UMLAUTIX_EINBETTEN typename S::V kandidaten(const typename S::V& v, std::index_s
   return r;
 }
 
-// Gearbeitet wird in Fenstern von 64 Bytes, also 64 / breite Registern.
+// The work is done in windows of 64 bytes, that is 64 / breite registers.
 template <class S>
 constexpr auto register64 = std::make_index_sequence<64 / S::breite>{};
 
 template <class S, const auto& G, std::size_t... K>
 UMLAUTIX_EINBETTEN typename S::V mehrlaenge64(const unsigned char* p, std::index_sequence<K...>) {
   constexpr auto gruppen = std::make_index_sequence<std::size(G)>{};
-  // Byteweise addieren geht: je Byte hoechstens 6, und das in hoechstens vier
-  // Registern.
+  // Adding bytewise is safe: at most 6 per byte, in at most four
+  // registers.
   typename S::V r = S::null();
   ((r = S::plus8(r, mehrlaenge<S, G>(S::lade(p + K * S::breite), gruppen))), ...);
   return S::summe8(r);
@@ -522,7 +521,7 @@ UMLAUTIX_EINBETTEN std::string hinKern(std::string_view text) {
   const auto* anfang = reinterpret_cast<const unsigned char*>(text.data());
   const auto* ende = anfang + text.size();
 
-  // Erster Lauf: nur zaehlen, damit das Ergebnis genau einmal angelegt wird.
+  // First pass: only count, so that the result is allocated exactly once.
   const unsigned char* p = anfang;
   typename S::V summe = S::null();
   for (; ende - p >= 64; p += 64) summe = S::plus64(summe, mehrlaenge64<S, G>(p, register64<S>));
@@ -531,12 +530,11 @@ UMLAUTIX_EINBETTEN std::string hinKern(std::string_view text) {
   std::string ergebnis = puffer(text.size() + mehr);
   char* ziel = &ergebnis[0];
 
-  // Zweiter Lauf. Vor jedem Treffer wird das Stueck davor mit einem ganzen
-  // Fenster geschrieben, aber nur so weit vorgerueckt, wie es lang ist; den
-  // Ueberhang ueberschreibt das naechste Schreiben. Das erspart eine
-  // Verzweigung je Stuecklaenge. Solange noch 128 Eingabebytes folgen, bleiben
-  // die Lesezugriffe im Text und, weil kein Byte kuerzer wird, auch die
-  // Schreibzugriffe im Ergebnis.
+  // Second pass. Before each hit the piece in front of it is written with a
+  // whole window, but the output only advances by the piece's length; the
+  // next write overwrites the overhang. That saves a branch per piece
+  // length. As long as 128 input bytes follow, the reads stay inside the
+  // text and, because no byte gets shorter, the writes inside the result.
   p = anfang;
   for (; ende - p >= 128; p += 64) {
     std::uint64_t maske = kandidaten64<S, G>(p, register64<S>);
@@ -571,16 +569,16 @@ template <class S>
 UMLAUTIX_EINBETTEN std::string rueckKern(std::string_view text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* ende = p + text.size();
-  // Jede Ersetzung verkuerzt, also reicht die Eingabelaenge; am Ende wird nur
-  // gekuerzt, was keinen neuen Speicher anfordert.
+  // Every replacement shortens, so the input's length is enough; at the end
+  // the result is only truncated, which allocates nothing.
   std::string ergebnis = puffer(text.size());
   char* const anfang = &ergebnis[0];
   char* ziel = anfang;
 
-  // Fenster wie bei Hin. Eine Referenz kann ueber das Fensterende reichen;
-  // dann beginnt das naechste Fenster hinter ihr. Mit 128 Bytes Vorlauf
-  // bleiben alle Lesezugriffe im Text, und weil das Ergebnis bis zu jeder
-  // Stelle nie laenger ist als die Eingabe, alle Schreibzugriffe im Puffer.
+  // Windows as in the forward direction. A reference may reach past the
+  // window's end; then the next window begins behind it. With 128 bytes
+  // ahead all reads stay inside the text, and because the result up to any
+  // point is never longer than the input, all writes stay in the buffer.
   while (ende - p >= 128) {
     std::uint64_t maske = undBits64<S>(p, register64<S>);
     unsigned start = 0;
@@ -591,7 +589,7 @@ UMLAUTIX_EINBETTEN std::string rueckKern(std::string_view text) {
       const std::size_t r = erkenneWort(p + i);
       *ziel++ = referenzen.ersatz[r];
       start = i + referenzen.laenge[r];
-      // In einer Referenz steht kein '&'; weiter geht es hinter ihr.
+      // A reference holds no '&'; the search goes on behind it.
       maske = start < 64 ? maske & (~std::uint64_t{0} << start) : 0;
     }
     if (start < 64) {
@@ -644,7 +642,7 @@ std::string rueck(std::string_view text) {
   return rueckSse2(text);
 }
 
-#else  // ohne SSE2
+#else  // without SSE2
 
 template <const auto& G, const ByteErsatz& T>
 std::string hin(std::string_view text) {

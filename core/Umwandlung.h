@@ -1,9 +1,9 @@
 #pragma once
 
-// Ersetzungslisten zwischen Windows-1252-Text und HTML-Zeichenreferenzen.
+// Replacement lists between Windows-1252 text and HTML character references.
 //
-// Ein Text ist ein std::string aus Windows-1252-Bytes, ein Byte je Zeichen.
-// Zeilenumbrueche (CR LF) werden nie angefasst.
+// A text is a std::string of Windows-1252 bytes, one byte per character.
+// Line breaks (CR LF) are never touched.
 
 #include <cstddef>
 #include <string>
@@ -11,14 +11,14 @@
 
 namespace umlautix {
 
-// Ein Ersetzungsschritt: jedes Vorkommen von `suche` wird zu `ersatz`.
+// One replacement step: every occurrence of `suche` becomes `ersatz`.
 struct Paar {
   std::string_view suche;
   std::string_view ersatz;
 };
 
-// Geordnete, nicht besitzende Sicht auf eine Liste von Paaren. Die Paare
-// muessen so lange leben wie die Folge benutzt wird.
+// An ordered, non-owning view of a list of pairs. The pairs must live as
+// long as the sequence is used.
 class Folge {
  public:
   constexpr Folge(const Paar* paare, std::size_t anzahl) noexcept
@@ -36,28 +36,28 @@ class Folge {
   std::size_t anzahl_;
 };
 
-// Umlaute, scharfes s und "&" werden zu Referenzen; spitze Klammern und
-// Anfuehrungszeichen bleiben stehen, damit vorhandenes HTML-Markup heil bleibt.
+// Umlauts, sharp s and "&" become references; angle brackets and quotation
+// marks stay, so that existing HTML markup survives.
 extern const Folge HinOhneKlammerFolge;
-// Wie HinOhneKlammerFolge, zusaetzlich werden '"', '<' und '>' geschuetzt.
+// Like HinOhneKlammerFolge, and '"', '<' and '>' are escaped as well.
 extern const Folge HinMitKlammerFolge;
-// Macht beide Hin-Folgen rueckgaengig. "&amp;" kommt zuletzt, damit ein
-// geschuetztes "&amp;auml;" zu "&auml;" wird und nicht zu einem Umlaut.
+// Undoes both forward sequences. "&amp;" comes last, so that an escaped
+// "&amp;auml;" becomes "&auml;" and not an umlaut.
 extern const Folge RueckFolge;
 
-// Wendet die Paare der Reihe nach an, jedes auf das Ergebnis des vorigen.
-// Ein Paar ersetzt alle Vorkommen von links nach rechts ohne Ueberlappung
-// (gross/klein wird unterschieden); eingesetzter Text wird vom selben Paar
-// nicht erneut durchsucht. Ein Paar mit leerem Suchtext bewirkt nichts.
+// Applies the pairs in order, each to the result of the one before. A pair
+// replaces all occurrences from left to right without overlap (case
+// sensitive); text it inserted is not searched again by the same pair. A
+// pair with an empty search text does nothing.
 //
-// Fuer die drei eingebauten Folgen geschieht das in einem einzigen Durchlauf
-// mit genau einer Speicheranforderung fuer das Ergebnis; jede andere Folge
-// wird Schritt fuer Schritt abgearbeitet. Das Ergebnis ist in beiden Faellen
-// dasselbe wie bei UmwandelnSchrittweise.
+// For the three built-in sequences this happens in a single pass with
+// exactly one allocation for the result; any other sequence is worked
+// through step by step. Either way the result is the same as that of
+// UmwandelnSchrittweise.
 std::string Umwandeln(std::string_view text, const Folge& liste);
 
-// Die langsame, offensichtliche Form der Regel oben: ein Durchgang und eine
-// neue Zeichenkette je Paar. Fuer beliebige Folgen und als Massstab in Tests.
+// The slow, obvious form of the rule above: one pass and one new string per
+// pair. For arbitrary sequences, and as the reference in tests.
 std::string UmwandelnSchrittweise(std::string_view text, const Folge& liste);
 
 }  // namespace umlautix

@@ -4,11 +4,9 @@
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QUrl>
 #include <QWindow>
-#include <algorithm>
 
 #include "Dialoge.h"
 #include "Fehler.h"
@@ -33,11 +31,8 @@ class BoxInDerMitte : public QMessageBox {
     QMargins rahmen;
     if (const TForm* haupt = TForm::Hauptfenster(); haupt && haupt->windowHandle())
       rahmen = haupt->windowHandle()->frameMargins();
-    const QSize aussen = size().grownBy(rahmen);
-    const QScreen* bildschirm = QGuiApplication::primaryScreen();
-    const QRect schirm = bildschirm ? bildschirm->geometry() : QRect(0, 0, 1024, 768);
-    move(std::max(0, schirm.left() + (schirm.width() - aussen.width()) / 2) + rahmen.left(),
-         std::max(0, schirm.top() + (schirm.height() - aussen.height()) / 2) + rahmen.top());
+    move(MittigAuf(Bildschirmflaeche(), size().grownBy(rahmen)) +
+         QPoint(rahmen.left(), rahmen.top()));
   }
 };
 
@@ -57,8 +52,8 @@ class QtInteraktion : public Interaktion {
   }
 
   void Fehlerbox(const QString& meldung) override {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Umlautix"), FehlerboxText(meldung),
-                    QMessageBox::Ok);
+    BoxInDerMitte box(QMessageBox::Critical, QStringLiteral("Umlautix"), FehlerboxText(meldung),
+                      QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.exec();
   }

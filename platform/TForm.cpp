@@ -14,6 +14,12 @@
 namespace umlautix {
 namespace {
 
+// A window manager has framed a newly shown window by this time.
+constexpr int kRahmenWartezeitMs = 100;
+
+// Stands in where the platform has no screen.
+constexpr QRect kErsatzbildschirm(0, 0, 1024, 768);
+
 TForm* gHauptfenster = nullptr;
 // Set once the main window has agreed to close: from then on hiding a
 // window must not bring the main window back.
@@ -27,6 +33,16 @@ QSize& GeschaetzterRahmen() {
 }
 
 }  // namespace
+
+QRect Bildschirmflaeche() {
+  const QScreen* bildschirm = QGuiApplication::primaryScreen();
+  return bildschirm ? bildschirm->geometry() : kErsatzbildschirm;
+}
+
+QPoint MittigAuf(const QRect& bezug, QSize aussen) {
+  return {std::max(0, bezug.left() + (bezug.width() - aussen.width()) / 2),
+          std::max(0, bezug.top() + (bezug.height() - aussen.height()) / 2)};
+}
 
 TForm::TForm(const QString& caption, QSize aussen, Platz platz, QPoint fest)
     : client_(new QWidget(this)), aussen_(aussen), platz_(platz), fest_(fest) {
@@ -67,15 +83,9 @@ void TForm::GroesseAnwenden() {
 
 QPoint TForm::ErsterPlatz() const {
   if (platz_ == Platz::Fest) return fest_;
-  QRect bezug;
-  if (platz_ == Platz::UeberHauptfenster && gHauptfenster && gHauptfenster != this) {
-    bezug = gHauptfenster->frameGeometry();
-  } else {
-    const QScreen* bildschirm = QGuiApplication::primaryScreen();
-    bezug = bildschirm ? bildschirm->geometry() : QRect(0, 0, 1024, 768);
-  }
-  return {std::max(0, bezug.left() + (bezug.width() - aussen_.width()) / 2),
-          std::max(0, bezug.top() + (bezug.height() - aussen_.height()) / 2)};
+  const bool ueberHaupt =
+      platz_ == Platz::UeberHauptfenster && gHauptfenster && gHauptfenster != this;
+  return MittigAuf(ueberHaupt ? gHauptfenster->frameGeometry() : Bildschirmflaeche(), aussen_);
 }
 
 void TForm::Show() {
@@ -117,7 +127,7 @@ void TForm::showEvent(QShowEvent* event) {
   schonGezeigt_ = true;
   // Once the window manager has framed the window, the client area is
   // corrected so that the outer size is the designed one.
-  QTimer::singleShot(100, this, [this] {
+  QTimer::singleShot(kRahmenWartezeitMs, this, [this] {
     const QSize rahmen = frameGeometry().size() - geometry().size();
     if (rahmen.isEmpty()) return;
     GeschaetzterRahmen() = rahmen;

@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <functional>
 
@@ -63,6 +64,13 @@ class TForm : public QMainWindow {
   bool festeGroesse_ = false;
   bool schonGezeigt_ = false;
 };
+
+// The primary screen's area; a common screen size where the platform has
+// no screen.
+QRect Bildschirmflaeche();
+// The top left corner of an outer size `aussen` centred on `bezug`, kept
+// out of negative coordinates.
+QPoint MittigAuf(const QRect& bezug, QSize aussen);
 
 // The two steps of the window discipline.
 // Shows the window and disables the main window; the answer comes later

@@ -17,6 +17,8 @@ namespace {
 
 constexpr int kZeileHoechstens = 4096;
 
+bool IstSteuerzeichen(char16_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
+
 bool NurCrLfZeilenumbrueche(std::string_view text) {
   for (size_t i = text.find_first_of("\r\n"); i != std::string_view::npos;
        i = text.find_first_of("\r\n", i + 2)) {
@@ -53,9 +55,8 @@ std::string TMemo::GanzerText() const {
 void TMemo::ErsetzeGanzenText(std::string_view text) {
   if (static_cast<size_t>(TextLaenge()) == text.size() && GanzerText() == text) return;
   steuerzeichenMoeglich_ = std::any_of(text.begin(), text.end(), [](char c) {
-    const auto b = static_cast<unsigned char>(c);
-    return (b < 0x20 && b != '\r' && b != '\n') || b == 0x7F || b == 0x81 || b == 0x8D ||
-           b == 0x8F || b == 0x90 || b == 0x9D;
+    return c != '\r' && c != '\n' &&
+           IstSteuerzeichen(Windows1252Zeichen(static_cast<unsigned char>(c)));
   });
   // setPlainText also empties the undo stack and puts the caret at 0.
   ganzerTextWirdErsetzt_ = true;
@@ -109,14 +110,17 @@ qsizetype TMemo::TextLaenge() const {
 
 namespace {
 
-bool IstSteuerzeichen(char16_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
+// Kerning and hinting move a real width by a little; this reserve, a few
+// pixels and a share of the width, keeps the shortcuts below on the safe
+// side.
+constexpr double kReservePixel = 6;
+constexpr double kReserveFaktor = 1.03;
 
 // Usable width of one display line: the layout's width less the document
-// margin on either side. Kerning and hinting move a real width by a little;
-// the reserve keeps the shortcuts below on the safe side.
+// margin on either side, less the reserve.
 double SichereBreite(const QPlainTextEdit& feld) {
   const double verfuegbar = feld.viewport()->width() - 2 * feld.document()->documentMargin();
-  return (verfuegbar - 6) / 1.03;
+  return (verfuegbar - kReservePixel) / kReserveFaktor;
 }
 
 }  // namespace
@@ -136,10 +140,8 @@ void TMemo::BreitenMessen() const {
     return w;
   };
   for (char16_t c = 0; c < 256; ++c) breiten_[c] = messen(QChar(c));
-  for (int b = 0x80; b < 0xA0; ++b) {
-    const char byte = static_cast<char>(b);
-    breitenOben_[static_cast<size_t>(b - 0x80)] = messen(AusWindows1252({&byte, 1}).front());
-  }
+  for (unsigned char b = 0x80; b < 0xA0; ++b)
+    breitenOben_[b - 0x80u] = messen(QChar(Windows1252Zeichen(b)));
   breitestes_ = alleDa ? breiteste : 0;
   breitenGueltig_ = true;
 }

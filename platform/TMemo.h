@@ -116,10 +116,10 @@ class TMemo : public QPlainTextEdit {
   mutable double breitestes_ = 0;
   bool steuerzeichenMoeglich_ = false;
   bool ganzerTextWirdErsetzt_ = false;
-  // The last display line asked for, so printing line by line is linear.
   // The whole text as bytes, kept from the last replacement of the whole
   // text until the document changes.
   std::optional<std::string> bytes_;
+  // The last display line asked for, so printing line by line is linear.
   mutable int merkZeile_ = -1;
   mutable int merkBlock_ = -1;
 };

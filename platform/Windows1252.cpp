@@ -1,21 +1,11 @@
 #include "Windows1252.h"
 
-#include <array>
-
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
 namespace umlautix {
 namespace {
-
-// Code points of the bytes 0x80..0x9F; the undefined ones map to themselves.
-constexpr std::array<char16_t, 32> kObereSteuerzeichen = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
 
 // Byte for a character, or -1 when Windows-1252 has no code for it.
 int ByteFuer(char16_t c) {
@@ -39,10 +29,8 @@ QString AusWindows1252(std::string_view bytes) {
     if (b == '\r') {
       *out++ = u'\n';
       if (i + 1 < n && bytes[i + 1] == '\n') ++i;
-    } else if (b >= 0x80 && b < 0xA0) {
-      *out++ = QChar(kObereSteuerzeichen[b - 0x80u]);
     } else {
-      *out++ = QChar(b);
+      *out++ = QChar(Windows1252Zeichen(b));
     }
   }
   text.truncate(out - anfang);

@@ -8,8 +8,9 @@ PAKETE=(
   g++ make cmake pkg-config
   qt6-base-dev qt6-translations-l10n libgl-dev
   libgtest-dev libbenchmark-dev
+  acl e2fsprogs mount
   fonts-liberation fontconfig
-  xvfb xauth openbox xdotool xclip imagemagick poppler-utils
+  xvfb xauth openbox xdotool wmctrl xclip imagemagick poppler-utils
   fortunes-de
   locales-all
   x11-utils x11-xkb-utils desktop-file-utils

@@ -8,7 +8,7 @@ TProgrammfenster::TProgrammfenster()
     : TForm(QStringLiteral("Umlautix"), QSize(870, 640), Platz::BildschirmMitte),
       TextFeld(new TMemo(Client())),
       Hauptmenu(this) {
-  TextFeld->setGeometry(8, 8, 841, 569);
+  TextFeld->setGeometry(TextFeldPlatz);
   TextFeld->setPlainText(QStringLiteral("TextFeld"));
   MenuAnlegen();
   TextFeld->SetMenuTasten(Hauptmenu.Tasten());

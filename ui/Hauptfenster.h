@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMenu>
+#include <QRect>
 
 #include "Dialoge.h"
 #include "TForm.h"
@@ -14,6 +15,9 @@ class TProgrammfenster : public TForm {
 
  public:
   TProgrammfenster();
+
+  // Where the text field stands in the client area, at a fixed size.
+  static constexpr QRect TextFeldPlatz{8, 8, 841, 569};
 
   TMemo* TextFeld;
   TOpenDialog DialogOeffnen;

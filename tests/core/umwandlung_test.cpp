@@ -8,14 +8,14 @@
 #include <string_view>
 #include <vector>
 
-// Alle Nicht-ASCII-Zeichen stehen als Windows-1252-Bytes da: E4 ae, C4 Ae,
-// F6 oe, D6 Oe, FC ue, DC Ue, DF sz.
+// Every non-ASCII character is written as its Windows-1252 byte: E4 ae,
+// C4 Ae, F6 oe, D6 Oe, FC ue, DC Ue, DF sz.
 
 namespace umlautix {
 namespace {
 
-// Die Regel so einfach wie moeglich hingeschrieben: Paar fuer Paar, jedes
-// ersetzt alle Vorkommen von links und sucht hinter dem Ersatz weiter.
+// The rule written down as plainly as possible: pair by pair, each replaces
+// every occurrence from the left and searches on behind the replacement.
 std::string nacheinander(std::string text, const Folge& liste) {
   for (const Paar& paar : liste) {
     if (paar.suche.empty()) continue;
@@ -34,7 +34,7 @@ std::string nacheinander(std::string text, const Folge& liste) {
 }
 
 // ---------------------------------------------------------------------------
-// Feste Beispiele
+// Fixed examples
 
 struct Beispiel {
   const char* name;
@@ -64,7 +64,7 @@ const std::vector<Beispiel> beispiele = {
      "&Auml;&Ouml;&Uuml;&auml;&ouml;&uuml;&szlig;"},
     {"AlleUmlauteMit", "\xC4\xD6\xDC\xE4\xF6\xFC\xDF", mit,
      "&Auml;&Ouml;&Uuml;&auml;&ouml;&uuml;&szlig;"},
-    // Das '&' der neuen Referenzen darf nicht noch einmal geschuetzt werden.
+    // The '&' of the new references must not be escaped a second time.
     {"ReferenzWirdGeschuetztOhne", "&amp;", ohne, "&amp;amp;"},
     {"ReferenzWirdGeschuetztMit", "&amp;", mit, "&amp;amp;"},
     {"NurAmpersandOhne", "&&", ohne, "&amp;&amp;"},
@@ -73,7 +73,7 @@ const std::vector<Beispiel> beispiele = {
     {"GrossesAeRueck", "&Auml;rger", rueck, "\xC4rger"},
     {"AlleRueck", "&Auml;&Ouml;&Uuml;&auml;&ouml;&uuml;&szlig;&quot;&lt;&gt;&amp;", rueck,
      "\xC4\xD6\xDC\xE4\xF6\xFC\xDF\"<>&"},
-    // "&amp;" kommt zuletzt: was dabei entsteht, wird nicht mehr gelesen.
+    // "&amp;" comes last: what it produces is not read again.
     {"GeschuetztesKleinerRueck", "&amp;lt;", rueck, "&lt;"},
     {"DoppeltGeschuetztRueck", "&amp;amp;", rueck, "&amp;"},
     {"GeschuetztesAnfuehrungRueck", "&amp;quot;", rueck, "&quot;"},
@@ -100,14 +100,19 @@ TEST_P(FestesBeispiel, AlleWegeLiefernDasErwartete) {
   EXPECT_EQ(nacheinander(b.text, *b.liste), b.erwartet);
 }
 
-// Kurze Texte laufen nur durch den Rest hinter den 16-Byte-Bloecken. Eingebettet
-// in neutralen Text landet jedes Beispiel einmal an jeder Stelle eines Blocks
-// und auf jeder Blockgrenze.
+// Short texts only run through the scalar rest behind the 64-byte windows,
+// and the SIMD loops only take a window while 128 bytes of input remain.
+// Embedded in neutral text with that much behind it, every example lands
+// once at every offset of a window and across every window boundary, inside
+// the part the SIMD loops convert.
+constexpr std::size_t kFenster = 64;
+constexpr std::size_t kSimdVorlauf = 2 * kFenster;
+
 TEST_P(FestesBeispiel, GiltAuchMittenImLangenText) {
   const Beispiel& b = GetParam();
-  for (std::size_t vorne = 0; vorne <= 40; ++vorne) {
+  const std::string danach(kSimdVorlauf, 'y');
+  for (std::size_t vorne = 0; vorne <= kFenster + b.text.size(); ++vorne) {
     const std::string davor(vorne, 'x');
-    const std::string danach(40, 'y');
     EXPECT_EQ(Umwandeln(davor + b.text + danach, *b.liste), davor + b.erwartet + danach)
         << "bei " << vorne << " Zeichen davor";
   }
@@ -117,37 +122,45 @@ INSTANTIATE_TEST_SUITE_P(Umwandlung, FestesBeispiel, ::testing::ValuesIn(beispie
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
-// Eigene Folgen gehen den Weg Schritt fuer Schritt.
+// Sequences of one's own go the step-by-step way.
 
-TEST(EigeneFolge, WirdPaarFuerPaarAngewendet) {
-  const Paar kette[] = {{"a", "b"}, {"b", "c"}};
-  const Paar halbieren[] = {{"aa", "a"}};
-  const Paar leer[] = {{"", "x"}, {"e", ""}};
-  // Dieselben Paare wie RueckFolge, nur ohne "&amp;" am Ende: darf nicht als
-  // RueckFolge erkannt werden.
-  const Folge rueckOhneAmp{RueckFolge.begin(), RueckFolge.size() - 1};
-  const Folge nurAmp{HinMitKlammerFolge.begin(), 1};
+const Paar kKette[] = {{"a", "b"}, {"b", "c"}};
+const Paar kHalbieren[] = {{"aa", "a"}};
+const Paar kLeer[] = {{"", "x"}, {"e", ""}};
 
-  struct Fall {
-    Folge liste;
-    std::string text;
-    std::string erwartet;
-  };
-  const Fall faelle[] = {
-      {kette, "ab ba", "cc cc"},
-      {halbieren, "aaaaa", "aaa"},
-      {leer, "eine Zeile", "in Zil"},
-      {rueckOhneAmp, "&amp;lt; &lt;", "&amp;lt; <"},
-      {nurAmp, "&\xE4<", "&amp;\xE4<"},
-  };
-  for (const Fall& f : faelle) {
-    EXPECT_EQ(Umwandeln(f.text, f.liste), f.erwartet) << f.text;
-    EXPECT_EQ(UmwandelnSchrittweise(f.text, f.liste), f.erwartet) << f.text;
-  }
+struct EigenerFall {
+  const char* name;
+  Folge liste;
+  std::string text;
+  std::string erwartet;
+};
+
+std::ostream& operator<<(std::ostream& os, const EigenerFall& f) { return os << f.name; }
+
+const std::vector<EigenerFall> eigeneFaelle = {
+    {"Kette", kKette, "ab ba", "cc cc"},
+    {"Halbieren", kHalbieren, "aaaaa", "aaa"},
+    {"LeererSuchtext", kLeer, "eine Zeile", "in Zil"},
+    // The pairs of RueckFolge without "&amp;" at the end: must not be taken
+    // for RueckFolge.
+    {"RueckOhneAmp", Folge{RueckFolge.begin(), RueckFolge.size() - 1}, "&amp;lt; &lt;",
+     "&amp;lt; <"},
+    {"NurAmp", Folge{HinMitKlammerFolge.begin(), 1}, "&\xE4<", "&amp;\xE4<"},
+};
+
+class EigeneFolge : public ::testing::TestWithParam<EigenerFall> {};
+
+TEST_P(EigeneFolge, WirdPaarFuerPaarAngewendet) {
+  const EigenerFall& f = GetParam();
+  EXPECT_EQ(Umwandeln(f.text, f.liste), f.erwartet);
+  EXPECT_EQ(UmwandelnSchrittweise(f.text, f.liste), f.erwartet);
 }
 
+INSTANTIATE_TEST_SUITE_P(Umwandlung, EigeneFolge, ::testing::ValuesIn(eigeneFaelle),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------------------
-// Alle Bytewerte
+// Every byte value
 
 std::string alleBytes() {
   std::string s;
@@ -183,16 +196,16 @@ TEST(AlleBytes, NurDieGelistetenZeichenWerdenErsetzt) {
   }
   EXPECT_EQ(Umwandeln(text, HinOhneKlammerFolge), ohneErwartet);
   EXPECT_EQ(Umwandeln(text, HinMitKlammerFolge), mitErwartet);
-  // Keine Referenz darin, nur einzelne '&'.
+  // No reference in it, only single '&'.
   EXPECT_EQ(Umwandeln(text, RueckFolge), text);
   EXPECT_EQ(Umwandeln(ohneErwartet, RueckFolge), text);
   EXPECT_EQ(Umwandeln(mitErwartet, RueckFolge), text);
 }
 
 // ---------------------------------------------------------------------------
-// Zufallstexte gegen die einfache Form der Regel
+// Random texts against the plain form of the rule
 
-// Bausteine, die moeglichst viele Beinahe-Referenzen und Grenzfaelle ergeben.
+// Building blocks that give as many near-references and edge cases as possible.
 const std::vector<std::string> bausteine = {
     "&", "&", "&", ";", ";", "&&", "&;", ";&",
     "&au", "uml;", "&amp", "amp;", "&amp;", "lt;", "gt;", "&lt", "&gt", "quot;", "&quot",
@@ -208,8 +221,8 @@ class Zufallstexte {
   explicit Zufallstexte(std::uint32_t saat) : zufall_(saat) {}
 
   std::string naechster() {
-    // Meist kurz, gelegentlich einige Kilobyte, damit die Blockschleifen
-    // viele Runden drehen.
+    // Mostly short, now and then a few kilobytes, so that the block loops
+    // turn many rounds.
     const std::size_t wahl = unter(10);
     const std::size_t stuecke = wahl < 7 ? unter(40) : wahl < 9 ? unter(300) : unter(3000);
     std::string text;
@@ -243,7 +256,7 @@ TEST(Zufallstexte, StimmenMitDerEinfachenRegelUeberein) {
       ASSERT_EQ(Umwandeln(text, *liste), nacheinander(text, *liste));
       ASSERT_EQ(UmwandelnSchrittweise(text, *liste), nacheinander(text, *liste));
     }
-    // Hin-Ergebnisse sind dicht voller Referenzen: gute Eingaben fuer Rueck.
+    // Forward results are dense with references: good input for the backward one.
     for (const Folge* hin : {&HinOhneKlammerFolge, &HinMitKlammerFolge}) {
       const std::string geschuetzt = Umwandeln(text, *hin);
       ASSERT_EQ(Umwandeln(geschuetzt, RueckFolge), nacheinander(geschuetzt, RueckFolge));
@@ -253,8 +266,8 @@ TEST(Zufallstexte, StimmenMitDerEinfachenRegelUeberein) {
   }
 }
 
-// Die Eingabe ist eine Sicht; hinter ihrem Ende darf nichts gelesen werden,
-// auch wenn dort eine Referenz weitergehen wuerde.
+// The input is a view; nothing behind its end may be read, even where a
+// reference would continue there.
 TEST(Zufallstexte, SichtWirdNichtUeberIhrEndeGelesen) {
   Zufallstexte quelle(7u);
   std::string puffer;
@@ -272,7 +285,7 @@ TEST(Zufallstexte, SichtWirdNichtUeberIhrEndeGelesen) {
   EXPECT_EQ(puffer, kopie);
 }
 
-// Ab einigen Megabyte legt Umwandeln das Ergebnis anders an (grosse Seiten).
+// From a few megabytes on, Umwandeln allocates the result differently (huge pages).
 TEST(Zufallstexte, AuchGrosseTexteStimmen) {
   Zufallstexte quelle(99u);
   std::string text;

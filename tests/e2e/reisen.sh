@@ -230,6 +230,41 @@ reise_warnung_rahmen() {
     "nach \"Ja\" gespeichert"
 }
 
+# While the warning blocks it, the main window cannot be closed through its
+# frame: no question box, the program runs on, the warning stays. Once the
+# warning is answered, the same close asks the question as usual.
+reise_warnung_hauptfenster_schliessen() {
+  printf 'Gr\xfc\xdfe & <b>Hallo</b>' >"$DATEN/gruss.htm"
+  programm_starten
+  tasten ctrl+o
+  dateidialog "Öffnen" "$DATEN/gruss.htm"
+  aktiv_warten "Umlautix"
+
+  menue i "$HIN_MIT_KLAMMER"
+  aktiv_warten "Warnung!"
+  rahmen_schliessen "$HAUPTFENSTER"
+  bleibt_aus frage_oder_ende ||
+    fehler "das gesperrte Hauptfenster nimmt das Schließen an; sichtbar: $(fenster_liste)"
+  sichtbar "Warnung!" || fehler "die Warnung ist verschwunden"
+  sichtbar "Umlautix" || fehler "das Hauptfenster ist verschwunden"
+
+  aktiv_warten "Warnung!"
+  tasten alt+n
+  fenster_weg "Warnung!"
+  aktiv_warten "Umlautix"
+  sichtbar "Bestätigung" && fehler "nach der Warnung kommt die Frage zum Beenden"
+  text_des_programms
+  gleich 'Grüße & <b>Hallo</b>' "$KOPIE" "Text nach der Warnung"
+
+  rahmen_schliessen "$HAUPTFENSTER"
+  aktiv_warten "Bestätigung"
+  tasten alt+n
+  ende_warten
+  [ "$PROGRAMM_RC" -eq 0 ] || fehler "Exit-Code $PROGRAMM_RC"
+}
+
+frage_oder_ende() { sichtbar "Bestätigung" || programm_beendet; }
+
 # A save that fails shows the error box over the main window; the text
 # survives, and the next save to a good place writes it.
 reise_fehler_speichern() {

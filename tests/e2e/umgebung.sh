@@ -12,6 +12,7 @@ export LC_ALL=C.UTF-8
 unset QT_QPA_PLATFORM
 
 : "${E2E_WARTEZEIT:=30}"   # seconds until a window or file must be there
+: "${E2E_RUHEZEIT:=3}"     # seconds something that must not happen gets
 
 E2E_PIDS=()
 E2E_XCLIP_PIDS=()
@@ -142,6 +143,21 @@ fenster_warten() {
 }
 sichtbar_oder_ende() { sichtbar "$1" || { [ -n "$PROGRAMM_PID" ] && programm_beendet; }; }
 fenster_weg() { warte_bis unsichtbar "$1" || fehler "das Fenster \"$1\" bleibt sichtbar"; }
+
+# bleibt_aus CMD...: what must not happen gets E2E_RUHEZEIT seconds to
+# happen anyway; fails as soon as CMD succeeds.
+bleibt_aus() {
+  local frist=$((SECONDS + E2E_RUHEZEIT))
+  while [ "$SECONDS" -le "$frist" ]; do
+    "$@" && return 1
+    sleep 0.1
+  done
+  return 0
+}
+
+# The close the window manager sends when the user clicks the frame's close
+# button, sent to the window with the id ID.
+rahmen_schliessen() { wmctrl -i -c "$1" || fehler "wmctrl schließt $1 nicht"; }
 
 # Keys go to the active window, so every step first waits for the window
 # it means.

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "Hauptfenster.h"
 #include "Sprache.h"
 #include "TMemo.h"
 #include "Windows1252.h"
@@ -20,7 +21,7 @@
 namespace umlautix {
 namespace {
 
-// The field as the main window has it: 841 x 569, the window font.
+// The field as the main window has it: its size, the window font.
 class TMemoTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -28,7 +29,7 @@ class TMemoTest : public ::testing::Test {
     fenster->setFont(FensterSchrift());
     fenster->resize(860, 600);
     feld = new TMemo(fenster.get());
-    feld->setGeometry(8, 8, 841, 569);
+    feld->setGeometry(TProgrammfenster::TextFeldPlatz);
     fenster->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(fenster.get()));
   }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 #include "Skript.h"
 
 namespace umlautix::test {
@@ -21,6 +24,22 @@ class ProgrammTest : public ::testing::Test {
   static bool WartenBisAktiv(QWidget* fenster);
 
   SkriptInstallation skript;
+};
+
+// A fresh program per row of a table; a row names itself in its `name`.
+template <class Zeile>
+class ProgrammTestMitZeilen : public ProgrammTest, public ::testing::WithParamInterface<Zeile> {};
+
+// A row's name as a test name: every run of characters other than ASCII
+// letters and digits becomes one '_'.
+std::string Zeilenname(std::string_view name);
+
+// Names the rows of INSTANTIATE_TEST_SUITE_P by their `name`.
+struct NachName {
+  template <class Zeile>
+  std::string operator()(const ::testing::TestParamInfo<Zeile>& info) const {
+    return Zeilenname(info.param.name);
+  }
 };
 
 }  // namespace umlautix::test

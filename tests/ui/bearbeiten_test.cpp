@@ -41,58 +41,85 @@ class Bearbeiten : public ProgrammTest {
   }
 };
 
-TEST_F(Bearbeiten, ClipboardAndSelectionCommandsDoTheirOneOperation) {
-  struct Fall {
-    TMenuItem* TProgrammfenster::*befehl;
-    bool selektion;        // "Welt" selected, or the caret before it
-    const char* ablage;    // nullptr: nothing on the clipboard
-    std::string text;      // afterwards
-    const char* ablageDanach;
-    qsizetype selStart, selLength;
-  };
-  const char* abl = "Ab\nlage";
-  const std::string ohneWelt = "Hallo \r\nzweite Zeile";
-  const Fall faelle[] = {
-      {&TProgrammfenster::Kopieren, true, abl, kText, "Welt", 6, 4},
-      {&TProgrammfenster::Kopieren, true, nullptr, kText, "Welt", 6, 4},
-      {&TProgrammfenster::Kopieren, false, abl, kText, abl, 6, 0},
-      {&TProgrammfenster::Kopieren, false, nullptr, kText, "", 6, 0},
-      {&TProgrammfenster::Ausschneiden, true, abl, ohneWelt, "Welt", 6, 0},
-      {&TProgrammfenster::Ausschneiden, true, nullptr, ohneWelt, "Welt", 6, 0},
-      {&TProgrammfenster::Ausschneiden, false, abl, kText, abl, 6, 0},
-      {&TProgrammfenster::Ausschneiden, false, nullptr, kText, "", 6, 0},
-      {&TProgrammfenster::Einfuegen, true, abl, "Hallo Ab\r\nlage\r\nzweite Zeile", abl, 14, 0},
-      {&TProgrammfenster::Einfuegen, true, nullptr, kText, "", 6, 4},
-      {&TProgrammfenster::Einfuegen, false, abl, "Hallo Ab\r\nlageWelt\r\nzweite Zeile", abl, 14, 0},
-      {&TProgrammfenster::Einfuegen, false, nullptr, kText, "", 6, 0},
-      {&TProgrammfenster::Loeschen, true, abl, ohneWelt, abl, 6, 0},
-      {&TProgrammfenster::Loeschen, true, nullptr, ohneWelt, "", 6, 0},
-      {&TProgrammfenster::Loeschen, false, abl, kText, abl, 6, 0},
-      {&TProgrammfenster::Loeschen, false, nullptr, kText, "", 6, 0},
-      {&TProgrammfenster::Markieren, true, abl, kText, abl, 0, 24},
-      {&TProgrammfenster::Markieren, true, nullptr, kText, "", 0, 24},
-      {&TProgrammfenster::Markieren, false, abl, kText, abl, 0, 24},
-      {&TProgrammfenster::Markieren, false, nullptr, kText, "", 0, 24},
-  };
-  for (const auto& fall : faelle) {
-    TMenuItem* befehl = Programmfenster->*fall.befehl;
-    const std::string fallName = befehl->text().toStdString() + (fall.selektion ? " mit" : " ohne") +
-                                 " Selektion, Ablage " + (fall.ablage ? "voll" : "leer");
-    Feld().ErsetzeGanzenText("");
-    Feld().ErsetzeGanzenText(kText);
-    Feld().SetSelektion(6, fall.selektion ? 4 : 0);
-    SetzeAblage(fall.ablage);
+struct Ablagefall {
+  const char* name;
+  TMenuItem* TProgrammfenster::*befehl;
+  bool selektion;        // "Welt" selected, or the caret before it
+  const char* ablage;    // nullptr: nothing on the clipboard
+  std::string text;      // afterwards
+  const char* ablageDanach;
+  qsizetype selStart, selLength;
+};
 
-    befehl->trigger();
+void PrintTo(const Ablagefall& f, std::ostream* os) { *os << f.name; }
 
-    EXPECT_EQ(Feld().GanzerText(), fall.text) << fallName;
-    EXPECT_EQ(Ablage(), QString::fromUtf8(fall.ablageDanach)) << fallName;
-    EXPECT_EQ(Feld().SelStart(), fall.selStart) << fallName;
-    EXPECT_EQ(Feld().SelLength(), fall.selLength) << fallName;
-    EXPECT_TRUE(befehl->isEnabled()) << fallName;
-  }
+const char* const kAblage = "Ab\nlage";
+const std::string kOhneWelt = "Hallo \r\nzweite Zeile";
+
+const Ablagefall kAblagefaelle[] = {
+    {"Kopieren_Selektion_Ablage", &TProgrammfenster::Kopieren, true, kAblage, kText, "Welt", 6, 4},
+    {"Kopieren_Selektion_LeereAblage", &TProgrammfenster::Kopieren, true, nullptr,
+     kText, "Welt", 6, 4},
+    {"Kopieren_OhneSelektion_Ablage", &TProgrammfenster::Kopieren, false, kAblage,
+     kText, kAblage, 6, 0},
+    {"Kopieren_OhneSelektion_LeereAblage", &TProgrammfenster::Kopieren, false, nullptr,
+     kText, "", 6, 0},
+    {"Ausschneiden_Selektion_Ablage", &TProgrammfenster::Ausschneiden, true, kAblage,
+     kOhneWelt, "Welt", 6, 0},
+    {"Ausschneiden_Selektion_LeereAblage", &TProgrammfenster::Ausschneiden, true, nullptr,
+     kOhneWelt, "Welt", 6, 0},
+    {"Ausschneiden_OhneSelektion_Ablage", &TProgrammfenster::Ausschneiden, false, kAblage,
+     kText, kAblage, 6, 0},
+    {"Ausschneiden_OhneSelektion_LeereAblage", &TProgrammfenster::Ausschneiden, false, nullptr,
+     kText, "", 6, 0},
+    {"Einfuegen_Selektion_Ablage", &TProgrammfenster::Einfuegen, true, kAblage,
+     "Hallo Ab\r\nlage\r\nzweite Zeile", kAblage, 14, 0},
+    {"Einfuegen_Selektion_LeereAblage", &TProgrammfenster::Einfuegen, true, nullptr,
+     kText, "", 6, 4},
+    {"Einfuegen_OhneSelektion_Ablage", &TProgrammfenster::Einfuegen, false, kAblage,
+     "Hallo Ab\r\nlageWelt\r\nzweite Zeile", kAblage, 14, 0},
+    {"Einfuegen_OhneSelektion_LeereAblage", &TProgrammfenster::Einfuegen, false, nullptr,
+     kText, "", 6, 0},
+    {"Loeschen_Selektion_Ablage", &TProgrammfenster::Loeschen, true, kAblage,
+     kOhneWelt, kAblage, 6, 0},
+    {"Loeschen_Selektion_LeereAblage", &TProgrammfenster::Loeschen, true, nullptr,
+     kOhneWelt, "", 6, 0},
+    {"Loeschen_OhneSelektion_Ablage", &TProgrammfenster::Loeschen, false, kAblage,
+     kText, kAblage, 6, 0},
+    {"Loeschen_OhneSelektion_LeereAblage", &TProgrammfenster::Loeschen, false, nullptr,
+     kText, "", 6, 0},
+    {"Markieren_Selektion_Ablage", &TProgrammfenster::Markieren, true, kAblage,
+     kText, kAblage, 0, 24},
+    {"Markieren_Selektion_LeereAblage", &TProgrammfenster::Markieren, true, nullptr,
+     kText, "", 0, 24},
+    {"Markieren_OhneSelektion_Ablage", &TProgrammfenster::Markieren, false, kAblage,
+     kText, kAblage, 0, 24},
+    {"Markieren_OhneSelektion_LeereAblage", &TProgrammfenster::Markieren, false, nullptr,
+     kText, "", 0, 24},
+};
+
+class Ablagebefehle : public Bearbeiten, public ::testing::WithParamInterface<Ablagefall> {};
+
+TEST_P(Ablagebefehle, DoTheirOneOperation) {
+  const Ablagefall& fall = GetParam();
+  TMenuItem* befehl = Programmfenster->*fall.befehl;
+  Feld().ErsetzeGanzenText("");
+  Feld().ErsetzeGanzenText(kText);
+  Feld().SetSelektion(6, fall.selektion ? 4 : 0);
+  SetzeAblage(fall.ablage);
+
+  befehl->trigger();
+
+  EXPECT_EQ(Feld().GanzerText(), fall.text);
+  EXPECT_EQ(Ablage(), QString::fromUtf8(fall.ablageDanach));
+  EXPECT_EQ(Feld().SelStart(), fall.selStart);
+  EXPECT_EQ(Feld().SelLength(), fall.selLength);
+  EXPECT_TRUE(befehl->isEnabled());
   EXPECT_TRUE(skript->protokoll.isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Bearbeiten, Ablagebefehle, ::testing::ValuesIn(kAblagefaelle),
+                         test::NachName());
 
 TEST_F(Bearbeiten, SelectAllOnAnEmptyTextAndThenCutOrDeleteTheWholeText) {
   Feld().ErsetzeGanzenText("");
@@ -113,35 +140,42 @@ TEST_F(Bearbeiten, SelectAllOnAnEmptyTextAndThenCutOrDeleteTheWholeText) {
   EXPECT_EQ(Ablage(), QStringLiteral("Hallo Welt\nzweite Zeile"));
 }
 
-TEST_F(Bearbeiten, TheKeysReachTheCommandsAndCtrlDIsNotTheDeleteKey) {
-  struct Fall {
-    Qt::Key taste;
-    Qt::KeyboardModifiers mit;
-    bool selektion;
-    std::string text;
-    const char* ablageDanach;
-  };
-  const Fall faelle[] = {
-      {Qt::Key_D, Qt::ControlModifier, false, kText, "alt"},
-      {Qt::Key_D, Qt::ControlModifier, true, "Hallo \r\nzweite Zeile", "alt"},
-      {Qt::Key_Delete, Qt::NoModifier, false, "Hallo elt\r\nzweite Zeile", "alt"},
-      {Qt::Key_X, Qt::ControlModifier, true, "Hallo \r\nzweite Zeile", "Welt"},
-      {Qt::Key_C, Qt::ControlModifier, true, kText, "Welt"},
-      {Qt::Key_V, Qt::ControlModifier, true, "Hallo alt\r\nzweite Zeile", "alt"},
-  };
-  for (const auto& fall : faelle) {
-    const std::string fallName = QKeySequence(fall.taste | fall.mit).toString().toStdString() +
-                                 (fall.selektion ? " mit Selektion" : " ohne Selektion");
-    Feld().ErsetzeGanzenText("");
-    Feld().ErsetzeGanzenText(kText);
-    Feld().SetSelektion(6, fall.selektion ? 4 : 0);
-    SetzeAblage("alt");
-    Feld().setFocus();
-    QTest::keyClick(&Feld(), fall.taste, fall.mit);
-    EXPECT_EQ(Feld().GanzerText(), fall.text) << fallName;
-    EXPECT_EQ(Ablage(), QString::fromUtf8(fall.ablageDanach)) << fallName;
-  }
+struct Tastenfall {
+  const char* name;
+  Qt::Key taste;
+  Qt::KeyboardModifiers mit;
+  bool selektion;
+  std::string text;
+  const char* ablageDanach;
+};
+
+void PrintTo(const Tastenfall& f, std::ostream* os) { *os << f.name; }
+
+const Tastenfall kTastenfaelle[] = {
+    {"StrgD_OhneSelektion", Qt::Key_D, Qt::ControlModifier, false, kText, "alt"},
+    {"StrgD_Selektion", Qt::Key_D, Qt::ControlModifier, true, "Hallo \r\nzweite Zeile", "alt"},
+    {"Entf_OhneSelektion", Qt::Key_Delete, Qt::NoModifier, false, "Hallo elt\r\nzweite Zeile",
+     "alt"},
+    {"StrgX_Selektion", Qt::Key_X, Qt::ControlModifier, true, "Hallo \r\nzweite Zeile", "Welt"},
+    {"StrgC_Selektion", Qt::Key_C, Qt::ControlModifier, true, kText, "Welt"},
+    {"StrgV_Selektion", Qt::Key_V, Qt::ControlModifier, true, "Hallo alt\r\nzweite Zeile", "alt"},
+};
+
+class Tasten : public Bearbeiten, public ::testing::WithParamInterface<Tastenfall> {};
+
+TEST_P(Tasten, ReachTheCommandsAndCtrlDIsNotTheDeleteKey) {
+  const Tastenfall& fall = GetParam();
+  Feld().ErsetzeGanzenText("");
+  Feld().ErsetzeGanzenText(kText);
+  Feld().SetSelektion(6, fall.selektion ? 4 : 0);
+  SetzeAblage("alt");
+  Feld().setFocus();
+  QTest::keyClick(&Feld(), fall.taste, fall.mit);
+  EXPECT_EQ(Feld().GanzerText(), fall.text);
+  EXPECT_EQ(Ablage(), QString::fromUtf8(fall.ablageDanach));
 }
+
+INSTANTIATE_TEST_SUITE_P(Bearbeiten, Tasten, ::testing::ValuesIn(kTastenfaelle), test::NachName());
 
 TEST_F(Bearbeiten, PastingTakesOnlyThePlainTextAndCopyingGivesOnlyPlainText) {
   auto* daten = new QMimeData;

@@ -34,25 +34,68 @@ enum class Fenster { Keins, Speichern, Speichern2 };
 //          F f.txt (not there before), K a file beyond the field's capacity;
 //          '-' is an empty name;
 //   texts  T "Text T", 1 a single CR LF, G the text of g.txt, '-' empty.
+// A row is written with the named steps below, from Zeile("name"); what a
+// row leaves out is empty, '-', no window and a program that goes on.
 struct Fall {
-  const char* name;
-  char T, O, S;  // before
-  Befehl befehl;
-  Knopf knopf;
-  const char* fragen;     // answers of the question box: j / n
-  const char* speichern;  // save dialog runs: a file letter confirms it, x cancels
-  const char* oeffnen;    // open dialog runs, likewise
-  const char* ablauf;     // what was asked, in order: Frage, Speichern, Öffnen, Fehler
-  const char* geschrieben;  // the files that hold the text T of before afterwards
-  char O_nach, S_nach, T_nach;
-  Fenster fenster;  // the prompt window shown afterwards
-  bool endet;       // the program ended
+  const char* name = "";
+  char T = '-', O = '-', S = '-';  // the text, open and save file names before
+  Befehl befehl = Befehl::Neu;
+  Knopf knopf = Knopf::Kein;
+  const char* fragen = "";     // answers of the question box: j / n
+  const char* speichern = "";  // save dialog runs: a file letter confirms it, x cancels
+  const char* oeffnen = "";    // open dialog runs, likewise
+  const char* ablauf = "";     // what was asked, in order: Frage, Speichern, Öffnen, Fehler
+  const char* geschrieben = "";  // the files that hold the text T of before afterwards
+  char T_nach = '-', O_nach = '-', S_nach = '-';
+  Fenster fenster = Fenster::Keins;  // the prompt window shown afterwards
+  bool endet = false;                // the program ended
   // Failures: a folder stands where this file would be; this file is
   // removed once the open dialog has chosen it; the message shown.
   char ordner = '-';
   char weg = '-';
   const char* meldung = "";
+
+  constexpr Fall Vor(char text, char offen, char sichern) const {
+    return Setze(&Fall::T, text).Setze(&Fall::O, offen).Setze(&Fall::S, sichern);
+  }
+  // The command, then the button pressed in the prompt window.
+  constexpr Fall Mit(Befehl b, Knopf k = Knopf::Kein) const {
+    return Setze(&Fall::befehl, b).Setze(&Fall::knopf, k);
+  }
+  constexpr Fall Fragen(const char* antworten) const { return Setze(&Fall::fragen, antworten); }
+  constexpr Fall SpeichernDialog(const char* antworten) const {
+    return Setze(&Fall::speichern, antworten);
+  }
+  constexpr Fall OeffnenDialog(const char* antworten) const {
+    return Setze(&Fall::oeffnen, antworten);
+  }
+  constexpr Fall Gefragt(const char* folge) const { return Setze(&Fall::ablauf, folge); }
+  constexpr Fall Geschrieben(const char* dateien) const {
+    return Setze(&Fall::geschrieben, dateien);
+  }
+  constexpr Fall Nach(char text, char offen, char sichern) const {
+    return Setze(&Fall::T_nach, text).Setze(&Fall::O_nach, offen).Setze(&Fall::S_nach, sichern);
+  }
+  constexpr Fall Zeigt(Fenster w) const { return Setze(&Fall::fenster, w); }
+  constexpr Fall Endet() const { return Setze(&Fall::endet, true); }
+  constexpr Fall Ordner(char datei) const { return Setze(&Fall::ordner, datei); }
+  constexpr Fall Weg(char datei) const { return Setze(&Fall::weg, datei); }
+  constexpr Fall Meldung(const char* text) const { return Setze(&Fall::meldung, text); }
+
+ private:
+  template <class T>
+  constexpr Fall Setze(T Fall::*feld, T wert) const {
+    Fall f = *this;
+    f.*feld = wert;
+    return f;
+  }
 };
+
+constexpr Fall Zeile(const char* name) {
+  Fall f;
+  f.name = name;
+  return f;
+}
 
 void PrintTo(const Fall& fall, std::ostream* os) { *os << fall.name; }
 
@@ -228,96 +271,171 @@ TEST_P(Dateibefehle, LeaveFilesNamesTextAndWindowsAsTheTablesSay) {
 
 using B = Befehl;
 using K = Knopf;
-constexpr Fenster kKeins = Fenster::Keins;
 
-// name, T O S, command, button, questions, save, open | asked, written, O S T after, window, ends
-const Fall kZustaende[] = {
-    {"Neu_OUndTLeer", '-', '-', 'S', B::Neu, K::Kein, "", "", "", "", "", '-', 'S', '-', kKeins, false},
-    {"Neu_EinZeilenumbruchIstNichtLeer", '1', '-', '-', B::Neu, K::Kein, "", "", "", "", "", '-', '-', '1', Fenster::Speichern2, false},
-    {"Neu_GeoeffneteDateiOhneText", '-', 'O', '-', B::Neu, K::Kein, "", "", "", "", "", 'O', '-', '-', Fenster::Speichern2, false},
-    {"Neu_Ja_Bestaetigt", 'T', 'O', 'S', B::Neu, K::Ja, "", "F", "", "Speichern", "F", '-', '-', '-', kKeins, false},
-    {"Neu_Ja_Abgebrochen", 'T', 'O', 'S', B::Neu, K::Ja, "", "x", "", "Speichern", "", '-', '-', '-', kKeins, false},
-    {"Neu_Nein", 'T', 'O', 'S', B::Neu, K::Nein, "", "", "", "", "", '-', '-', '-', kKeins, false},
-    {"Oeffnen_OUndTLeer", '-', '-', 'S', B::Oeffnen, K::Kein, "", "", "G", "Öffnen", "", 'G', 'S', 'G', kKeins, false},
-    {"Oeffnen_OUndTLeer_Abgebrochen", '-', '-', 'S', B::Oeffnen, K::Kein, "", "", "x", "Öffnen", "", '-', 'S', '-', kKeins, false},
-    {"Oeffnen_Ja_OGesetzt", 'T', 'O', 'S', B::Oeffnen, K::Kein, "j", "", "G", "Frage Öffnen", "O", 'G', 'S', 'G', kKeins, false},
-    {"Oeffnen_Ja_OGesetzt_Abgebrochen", 'T', 'O', 'S', B::Oeffnen, K::Kein, "j", "", "x", "Frage Öffnen", "O", 'O', 'S', 'T', kKeins, false},
-    {"Oeffnen_Ja_OLeer_SpeichernBestaetigt", 'T', '-', 'S', B::Oeffnen, K::Kein, "j", "F", "G", "Frage Speichern Öffnen", "F", 'G', 'F', 'G', kKeins, false},
-    {"Oeffnen_Ja_OLeer_BeideAbgebrochenAusserSpeichern", 'T', '-', '-', B::Oeffnen, K::Kein, "j", "F", "x", "Frage Speichern Öffnen", "F", '-', 'F', 'T', kKeins, false},
-    {"Oeffnen_Ja_OLeer_SpeichernAbgebrochen", 'T', '-', 'S', B::Oeffnen, K::Kein, "j", "x", "G", "Frage Speichern Öffnen", "", 'G', 'S', 'G', kKeins, false},
-    {"Oeffnen_Ja_OLeer_BeideAbgebrochen", 'T', '-', '-', B::Oeffnen, K::Kein, "j", "x", "x", "Frage Speichern Öffnen", "", '-', '-', 'T', kKeins, false},
-    {"Oeffnen_Nein", 'T', 'O', 'S', B::Oeffnen, K::Kein, "n", "", "G", "Frage Öffnen", "", 'G', 'S', 'G', kKeins, false},
-    {"Oeffnen_Nein_Abgebrochen", 'T', 'O', 'S', B::Oeffnen, K::Kein, "n", "", "x", "Frage Öffnen", "", 'O', 'S', 'T', kKeins, false},
-    {"Speichern_OGesetzt", 'T', 'O', 'S', B::Speichern, K::Kein, "", "", "", "", "O", 'O', 'S', 'T', kKeins, false},
-    {"Speichern_OLeer_SGesetzt", 'T', '-', 'S', B::Speichern, K::Kein, "", "", "", "", "S", '-', 'S', 'T', kKeins, false},
-    {"Speichern_OUndSLeer", 'T', '-', '-', B::Speichern, K::Kein, "", "F", "", "Speichern", "F", 'F', 'F', 'T', kKeins, false},
-    {"Speichern_OUndSLeer_Abgebrochen", 'T', '-', '-', B::Speichern, K::Kein, "", "x", "", "Speichern", "", '-', '-', 'T', kKeins, false},
-    {"SpeichernUnter_Bestaetigt", 'T', 'O', 'S', B::SpeichernUnter, K::Kein, "", "F", "", "Speichern", "F", 'F', 'F', 'T', kKeins, false},
-    {"SpeichernUnter_Abgebrochen", 'T', 'O', 'S', B::SpeichernUnter, K::Kein, "", "x", "", "Speichern", "", 'S', 'S', 'T', kKeins, false},
-    {"SpeichernUnter_AbgebrochenOhneS", 'T', 'O', '-', B::SpeichernUnter, K::Kein, "", "x", "", "Speichern", "", '-', '-', 'T', kKeins, false},
-    {"Beenden_OUndTLeer_Nein", '-', '-', 'S', B::Beenden, K::Kein, "n", "", "", "Frage", "", '-', 'S', '-', kKeins, true},
-    {"Beenden_OUndTLeer_JaOhneNamen", '-', '-', '-', B::Beenden, K::Kein, "j", "F", "", "Frage Speichern", "F", '-', 'F', '-', kKeins, true},
-    {"Beenden_ZeigtDasFenster", 'T', '-', '-', B::Beenden, K::Kein, "", "", "", "", "", '-', '-', 'T', Fenster::Speichern, false},
-    {"Beenden_Ja_Bestaetigt", 'T', '-', '-', B::Beenden, K::Ja, "j", "F", "", "Speichern Frage", "F", '-', 'F', 'T', kKeins, true},
-    {"Beenden_Ja_Bestaetigt_OGesetzt", 'T', 'O', 'S', B::Beenden, K::Ja, "j", "F", "", "Speichern Frage", "FO", 'O', 'F', 'T', kKeins, true},
-    {"Beenden_Ja_Abgebrochen", 'T', 'O', 'S', B::Beenden, K::Ja, "", "x", "", "Speichern", "", 'O', 'S', 'T', kKeins, false},
-    {"Beenden_Nein_FrageNein", 'T', 'O', 'S', B::Beenden, K::Nein, "n", "", "", "Frage", "", 'O', 'S', 'T', kKeins, true},
-    {"Beenden_Nein_FrageJa", 'T', '-', 'S', B::Beenden, K::Nein, "j", "", "", "Frage", "S", '-', 'S', 'T', kKeins, true},
-    {"Schliessen_Ja_OGesetzt", 'T', 'O', 'S', B::Schliessen, K::Kein, "j", "", "", "Frage", "O", 'O', 'S', 'T', kKeins, true},
-    {"Schliessen_Ja_OLeer_SGesetzt", 'T', '-', 'S', B::Schliessen, K::Kein, "j", "", "", "Frage", "S", '-', 'S', 'T', kKeins, true},
-    {"Schliessen_Ja_OhneNamen_Bestaetigt", 'T', '-', '-', B::Schliessen, K::Kein, "j", "F", "", "Frage Speichern", "F", '-', 'F', 'T', kKeins, true},
-    {"Schliessen_Ja_OhneNamen_Abgebrochen", 'T', '-', '-', B::Schliessen, K::Kein, "j", "x", "", "Frage Speichern", "", '-', '-', 'T', kKeins, true},
-    {"Schliessen_Nein", 'T', 'O', 'S', B::Schliessen, K::Kein, "n", "", "", "Frage", "", 'O', 'S', 'T', kKeins, true},
-    {"Schliessen_LeeresDokumentFragtAuch", '-', '-', '-', B::Schliessen, K::Kein, "n", "", "", "Frage", "", '-', '-', '-', kKeins, true},
+constexpr Fall kZustaende[] = {
+    Zeile("Neu_OUndTLeer").Vor('-', '-', 'S').Mit(B::Neu).Nach('-', '-', 'S'),
+    Zeile("Neu_EinZeilenumbruchIstNichtLeer").Vor('1', '-', '-').Mit(B::Neu).Nach('1', '-', '-')
+        .Zeigt(Fenster::Speichern2),
+    Zeile("Neu_GeoeffneteDateiOhneText").Vor('-', 'O', '-').Mit(B::Neu).Nach('-', 'O', '-')
+        .Zeigt(Fenster::Speichern2),
+    Zeile("Neu_Ja_Bestaetigt").Vor('T', 'O', 'S').Mit(B::Neu, K::Ja).SpeichernDialog("F")
+        .Gefragt("Speichern").Geschrieben("F").Nach('-', '-', '-'),
+    Zeile("Neu_Ja_Abgebrochen").Vor('T', 'O', 'S').Mit(B::Neu, K::Ja).SpeichernDialog("x")
+        .Gefragt("Speichern").Nach('-', '-', '-'),
+    Zeile("Neu_Nein").Vor('T', 'O', 'S').Mit(B::Neu, K::Nein).Nach('-', '-', '-'),
+    Zeile("Oeffnen_OUndTLeer").Vor('-', '-', 'S').Mit(B::Oeffnen).OeffnenDialog("G")
+        .Gefragt("Öffnen").Nach('G', 'G', 'S'),
+    Zeile("Oeffnen_OUndTLeer_Abgebrochen").Vor('-', '-', 'S').Mit(B::Oeffnen).OeffnenDialog("x")
+        .Gefragt("Öffnen").Nach('-', '-', 'S'),
+    Zeile("Oeffnen_Ja_OGesetzt").Vor('T', 'O', 'S').Mit(B::Oeffnen).Fragen("j").OeffnenDialog("G")
+        .Gefragt("Frage Öffnen").Geschrieben("O").Nach('G', 'G', 'S'),
+    Zeile("Oeffnen_Ja_OGesetzt_Abgebrochen").Vor('T', 'O', 'S').Mit(B::Oeffnen).Fragen("j")
+        .OeffnenDialog("x").Gefragt("Frage Öffnen").Geschrieben("O").Nach('T', 'O', 'S'),
+    Zeile("Oeffnen_Ja_OLeer_SpeichernBestaetigt").Vor('T', '-', 'S').Mit(B::Oeffnen).Fragen("j")
+        .SpeichernDialog("F").OeffnenDialog("G").Gefragt("Frage Speichern Öffnen")
+        .Geschrieben("F").Nach('G', 'G', 'F'),
+    Zeile("Oeffnen_Ja_OLeer_BeideAbgebrochenAusserSpeichern").Vor('T', '-', '-').Mit(B::Oeffnen)
+        .Fragen("j").SpeichernDialog("F").OeffnenDialog("x").Gefragt("Frage Speichern Öffnen")
+        .Geschrieben("F").Nach('T', '-', 'F'),
+    Zeile("Oeffnen_Ja_OLeer_SpeichernAbgebrochen").Vor('T', '-', 'S').Mit(B::Oeffnen).Fragen("j")
+        .SpeichernDialog("x").OeffnenDialog("G").Gefragt("Frage Speichern Öffnen")
+        .Nach('G', 'G', 'S'),
+    Zeile("Oeffnen_Ja_OLeer_BeideAbgebrochen").Vor('T', '-', '-').Mit(B::Oeffnen).Fragen("j")
+        .SpeichernDialog("x").OeffnenDialog("x").Gefragt("Frage Speichern Öffnen")
+        .Nach('T', '-', '-'),
+    Zeile("Oeffnen_Nein").Vor('T', 'O', 'S').Mit(B::Oeffnen).Fragen("n").OeffnenDialog("G")
+        .Gefragt("Frage Öffnen").Nach('G', 'G', 'S'),
+    Zeile("Oeffnen_Nein_Abgebrochen").Vor('T', 'O', 'S').Mit(B::Oeffnen).Fragen("n")
+        .OeffnenDialog("x").Gefragt("Frage Öffnen").Nach('T', 'O', 'S'),
+    Zeile("Speichern_OGesetzt").Vor('T', 'O', 'S').Mit(B::Speichern).Geschrieben("O")
+        .Nach('T', 'O', 'S'),
+    Zeile("Speichern_OLeer_SGesetzt").Vor('T', '-', 'S').Mit(B::Speichern).Geschrieben("S")
+        .Nach('T', '-', 'S'),
+    Zeile("Speichern_OUndSLeer").Vor('T', '-', '-').Mit(B::Speichern).SpeichernDialog("F")
+        .Gefragt("Speichern").Geschrieben("F").Nach('T', 'F', 'F'),
+    Zeile("Speichern_OUndSLeer_Abgebrochen").Vor('T', '-', '-').Mit(B::Speichern)
+        .SpeichernDialog("x").Gefragt("Speichern").Nach('T', '-', '-'),
+    Zeile("SpeichernUnter_Bestaetigt").Vor('T', 'O', 'S').Mit(B::SpeichernUnter)
+        .SpeichernDialog("F").Gefragt("Speichern").Geschrieben("F").Nach('T', 'F', 'F'),
+    Zeile("SpeichernUnter_Abgebrochen").Vor('T', 'O', 'S').Mit(B::SpeichernUnter)
+        .SpeichernDialog("x").Gefragt("Speichern").Nach('T', 'S', 'S'),
+    Zeile("SpeichernUnter_AbgebrochenOhneS").Vor('T', 'O', '-').Mit(B::SpeichernUnter)
+        .SpeichernDialog("x").Gefragt("Speichern").Nach('T', '-', '-'),
+    Zeile("Beenden_OUndTLeer_Nein").Vor('-', '-', 'S').Mit(B::Beenden).Fragen("n")
+        .Gefragt("Frage").Nach('-', '-', 'S').Endet(),
+    Zeile("Beenden_OUndTLeer_JaOhneNamen").Vor('-', '-', '-').Mit(B::Beenden).Fragen("j")
+        .SpeichernDialog("F").Gefragt("Frage Speichern").Geschrieben("F").Nach('-', '-', 'F')
+        .Endet(),
+    Zeile("Beenden_ZeigtDasFenster").Vor('T', '-', '-').Mit(B::Beenden).Nach('T', '-', '-')
+        .Zeigt(Fenster::Speichern),
+    Zeile("Beenden_Ja_Bestaetigt").Vor('T', '-', '-').Mit(B::Beenden, K::Ja).Fragen("j")
+        .SpeichernDialog("F").Gefragt("Speichern Frage").Geschrieben("F").Nach('T', '-', 'F')
+        .Endet(),
+    Zeile("Beenden_Ja_Bestaetigt_OGesetzt").Vor('T', 'O', 'S').Mit(B::Beenden, K::Ja).Fragen("j")
+        .SpeichernDialog("F").Gefragt("Speichern Frage").Geschrieben("FO").Nach('T', 'O', 'F')
+        .Endet(),
+    Zeile("Beenden_Ja_Abgebrochen").Vor('T', 'O', 'S').Mit(B::Beenden, K::Ja).SpeichernDialog("x")
+        .Gefragt("Speichern").Nach('T', 'O', 'S'),
+    Zeile("Beenden_Nein_FrageNein").Vor('T', 'O', 'S').Mit(B::Beenden, K::Nein).Fragen("n")
+        .Gefragt("Frage").Nach('T', 'O', 'S').Endet(),
+    Zeile("Beenden_Nein_FrageJa").Vor('T', '-', 'S').Mit(B::Beenden, K::Nein).Fragen("j")
+        .Gefragt("Frage").Geschrieben("S").Nach('T', '-', 'S').Endet(),
+    Zeile("Schliessen_Ja_OGesetzt").Vor('T', 'O', 'S').Mit(B::Schliessen).Fragen("j")
+        .Gefragt("Frage").Geschrieben("O").Nach('T', 'O', 'S').Endet(),
+    Zeile("Schliessen_Ja_OLeer_SGesetzt").Vor('T', '-', 'S').Mit(B::Schliessen).Fragen("j")
+        .Gefragt("Frage").Geschrieben("S").Nach('T', '-', 'S').Endet(),
+    Zeile("Schliessen_Ja_OhneNamen_Bestaetigt").Vor('T', '-', '-').Mit(B::Schliessen).Fragen("j")
+        .SpeichernDialog("F").Gefragt("Frage Speichern").Geschrieben("F").Nach('T', '-', 'F')
+        .Endet(),
+    Zeile("Schliessen_Ja_OhneNamen_Abgebrochen").Vor('T', '-', '-').Mit(B::Schliessen).Fragen("j")
+        .SpeichernDialog("x").Gefragt("Frage Speichern").Nach('T', '-', '-').Endet(),
+    Zeile("Schliessen_Nein").Vor('T', 'O', 'S').Mit(B::Schliessen).Fragen("n").Gefragt("Frage")
+        .Nach('T', 'O', 'S').Endet(),
+    Zeile("Schliessen_LeeresDokumentFragtAuch").Vor('-', '-', '-').Mit(B::Schliessen).Fragen("n")
+        .Gefragt("Frage").Nach('-', '-', '-').Endet(),
 };
 
 // Where each command saves, by which of O and S are set: to O, to S, or
 // through the save dialog (F). The open dialog is cancelled afterwards.
-const Fall kWoGespeichertWird[] = {
-    {"Speichern_O", 'T', 'O', 'S', B::Speichern, K::Kein, "", "", "", "", "O", 'O', 'S', 'T', kKeins, false},
-    {"Speichern_S", 'T', '-', 'S', B::Speichern, K::Kein, "", "", "", "", "S", '-', 'S', 'T', kKeins, false},
-    {"Speichern_Dialog", 'T', '-', '-', B::Speichern, K::Kein, "", "F", "", "Speichern", "F", 'F', 'F', 'T', kKeins, false},
-    {"Schliessen_O", 'T', 'O', 'S', B::Schliessen, K::Kein, "j", "", "", "Frage", "O", 'O', 'S', 'T', kKeins, true},
-    {"Schliessen_S", 'T', '-', 'S', B::Schliessen, K::Kein, "j", "", "", "Frage", "S", '-', 'S', 'T', kKeins, true},
-    {"Schliessen_Dialog", 'T', '-', '-', B::Schliessen, K::Kein, "j", "F", "", "Frage Speichern", "F", '-', 'F', 'T', kKeins, true},
-    {"Oeffnen_O", 'T', 'O', 'S', B::Oeffnen, K::Kein, "j", "", "x", "Frage Öffnen", "O", 'O', 'S', 'T', kKeins, false},
-    {"Oeffnen_SGesetztDochDialog", 'T', '-', 'S', B::Oeffnen, K::Kein, "j", "F", "x", "Frage Speichern Öffnen", "F", '-', 'F', 'T', kKeins, false},
-    {"Oeffnen_Dialog", 'T', '-', '-', B::Oeffnen, K::Kein, "j", "F", "x", "Frage Speichern Öffnen", "F", '-', 'F', 'T', kKeins, false},
-    {"Neu_OGesetztDochDialog", 'T', 'O', 'S', B::Neu, K::Ja, "", "F", "", "Speichern", "F", '-', '-', '-', kKeins, false},
-    {"Neu_SGesetztDochDialog", 'T', '-', 'S', B::Neu, K::Ja, "", "F", "", "Speichern", "F", '-', '-', '-', kKeins, false},
-    {"Neu_Dialog", 'T', '-', '-', B::Neu, K::Ja, "", "F", "", "Speichern", "F", '-', '-', '-', kKeins, false},
-    {"Beenden_OGesetztDochDialog", 'T', 'O', 'S', B::Beenden, K::Ja, "n", "F", "", "Speichern Frage", "F", 'O', 'F', 'T', kKeins, true},
-    {"Beenden_SGesetztDochDialog", 'T', '-', 'S', B::Beenden, K::Ja, "n", "F", "", "Speichern Frage", "F", '-', 'F', 'T', kKeins, true},
-    {"Beenden_Dialog", 'T', '-', '-', B::Beenden, K::Ja, "n", "F", "", "Speichern Frage", "F", '-', 'F', 'T', kKeins, true},
+constexpr Fall kWoGespeichertWird[] = {
+    Zeile("Speichern_O").Vor('T', 'O', 'S').Mit(B::Speichern).Geschrieben("O").Nach('T', 'O', 'S'),
+    Zeile("Speichern_S").Vor('T', '-', 'S').Mit(B::Speichern).Geschrieben("S").Nach('T', '-', 'S'),
+    Zeile("Speichern_Dialog").Vor('T', '-', '-').Mit(B::Speichern).SpeichernDialog("F")
+        .Gefragt("Speichern").Geschrieben("F").Nach('T', 'F', 'F'),
+    Zeile("Schliessen_O").Vor('T', 'O', 'S').Mit(B::Schliessen).Fragen("j").Gefragt("Frage")
+        .Geschrieben("O").Nach('T', 'O', 'S').Endet(),
+    Zeile("Schliessen_S").Vor('T', '-', 'S').Mit(B::Schliessen).Fragen("j").Gefragt("Frage")
+        .Geschrieben("S").Nach('T', '-', 'S').Endet(),
+    Zeile("Schliessen_Dialog").Vor('T', '-', '-').Mit(B::Schliessen).Fragen("j")
+        .SpeichernDialog("F").Gefragt("Frage Speichern").Geschrieben("F").Nach('T', '-', 'F')
+        .Endet(),
+    Zeile("Oeffnen_O").Vor('T', 'O', 'S').Mit(B::Oeffnen).Fragen("j").OeffnenDialog("x")
+        .Gefragt("Frage Öffnen").Geschrieben("O").Nach('T', 'O', 'S'),
+    Zeile("Oeffnen_SGesetztDochDialog").Vor('T', '-', 'S').Mit(B::Oeffnen).Fragen("j")
+        .SpeichernDialog("F").OeffnenDialog("x").Gefragt("Frage Speichern Öffnen")
+        .Geschrieben("F").Nach('T', '-', 'F'),
+    Zeile("Oeffnen_Dialog").Vor('T', '-', '-').Mit(B::Oeffnen).Fragen("j").SpeichernDialog("F")
+        .OeffnenDialog("x").Gefragt("Frage Speichern Öffnen").Geschrieben("F").Nach('T', '-', 'F'),
+    Zeile("Neu_OGesetztDochDialog").Vor('T', 'O', 'S').Mit(B::Neu, K::Ja).SpeichernDialog("F")
+        .Gefragt("Speichern").Geschrieben("F").Nach('-', '-', '-'),
+    Zeile("Neu_SGesetztDochDialog").Vor('T', '-', 'S').Mit(B::Neu, K::Ja).SpeichernDialog("F")
+        .Gefragt("Speichern").Geschrieben("F").Nach('-', '-', '-'),
+    Zeile("Neu_Dialog").Vor('T', '-', '-').Mit(B::Neu, K::Ja).SpeichernDialog("F")
+        .Gefragt("Speichern").Geschrieben("F").Nach('-', '-', '-'),
+    Zeile("Beenden_OGesetztDochDialog").Vor('T', 'O', 'S').Mit(B::Beenden, K::Ja).Fragen("n")
+        .SpeichernDialog("F").Gefragt("Speichern Frage").Geschrieben("F").Nach('T', 'O', 'F')
+        .Endet(),
+    Zeile("Beenden_SGesetztDochDialog").Vor('T', '-', 'S').Mit(B::Beenden, K::Ja).Fragen("n")
+        .SpeichernDialog("F").Gefragt("Speichern Frage").Geschrieben("F").Nach('T', '-', 'F')
+        .Endet(),
+    Zeile("Beenden_Dialog").Vor('T', '-', '-').Mit(B::Beenden, K::Ja).Fragen("n")
+        .SpeichernDialog("F").Gefragt("Speichern Frage").Geschrieben("F").Nach('T', '-', 'F')
+        .Endet(),
 };
 
 // A failing file operation ends the command where it failed; the message
 // is shown and the program goes on.
-const Fall kNachFehlern[] = {
-    {"Speichern_OIstEinOrdner", 'T', 'O', 'S', B::Speichern, K::Kein, "", "", "", "Fehler", "", 'O', 'S', 'T', kKeins, false,
-     'O', '-', "Datei \"%O\" kann nicht erstellt werden. Ist ein Verzeichnis."},
-    {"Speichern_SIstEinOrdner", 'T', '-', 'S', B::Speichern, K::Kein, "", "", "", "Fehler", "", '-', 'S', 'T', kKeins, false,
-     'S', '-', "Datei \"%S\" kann nicht erstellt werden. Ist ein Verzeichnis."},
-    {"SpeichernUnter_LaesstOStehen", 'T', 'O', 'S', B::SpeichernUnter, K::Kein, "", "F", "", "Speichern Fehler", "", 'O', 'F', 'T', kKeins, false,
-     'F', '-', "Datei \"%F\" kann nicht erstellt werden. Ist ein Verzeichnis."},
-    {"Oeffnen_SpeichernScheitertOhneOeffnenDialog", 'T', 'O', 'S', B::Oeffnen, K::Kein, "j", "", "", "Frage Fehler", "", 'O', 'S', 'T', kKeins, false,
-     'O', '-', "Datei \"%O\" kann nicht erstellt werden. Ist ein Verzeichnis."},
-    {"Oeffnen_SpeichernUnterNeuemNamenScheitert", 'T', '-', '-', B::Oeffnen, K::Kein, "j", "F", "", "Frage Speichern Fehler", "", '-', 'F', 'T', kKeins, false,
-     'F', '-', "Datei \"%F\" kann nicht erstellt werden. Ist ein Verzeichnis."},
-    {"Oeffnen_DateiInzwischenEntferntBehaeltDenNamen", 'T', 'O', 'S', B::Oeffnen, K::Kein, "n", "", "G", "Frage Öffnen Fehler", "", 'O', 'S', 'T', kKeins, false,
-     '-', 'G', "Datei %G kann nicht geöffnet werden. Datei oder Verzeichnis nicht gefunden."},
-    {"Oeffnen_ZuGrossFuerDasFeld", 'T', '-', 'S', B::Oeffnen, K::Kein, "n", "", "K", "Frage Öffnen Fehler", "", '-', 'S', 'T', kKeins, false,
-     '-', '-', "Text überschreitet Memo-Kapazität."},
-    {"Neu_Ja_LaesstDasFensterStehen", 'T', 'O', 'S', B::Neu, K::Ja, "", "F", "", "Speichern Fehler", "", 'O', 'F', 'T', Fenster::Speichern2, false,
-     'F', '-', "Datei \"%F\" kann nicht erstellt werden. Ist ein Verzeichnis."},
-    {"Beenden_Ja_LaesstDasFensterStehen", 'T', 'O', 'S', B::Beenden, K::Ja, "", "F", "", "Speichern Fehler", "", 'O', 'F', 'T', Fenster::Speichern, false,
-     'F', '-', "Datei \"%F\" kann nicht erstellt werden. Ist ein Verzeichnis."},
-    {"Schliessen_ProgrammLaeuftWeiter", 'T', 'O', 'S', B::Schliessen, K::Kein, "j", "", "", "Frage Fehler", "", 'O', 'S', 'T', kKeins, false,
-     'O', '-', "Datei \"%O\" kann nicht erstellt werden. Ist ein Verzeichnis."},
-    {"Beenden_Nein_HauptfensterNimmtWiederEingaben", 'T', 'O', 'S', B::Beenden, K::Nein, "j", "", "", "Frage Fehler", "", 'O', 'S', 'T', kKeins, false,
-     'O', '-', "Datei \"%O\" kann nicht erstellt werden. Ist ein Verzeichnis."},
-    {"Beenden_Ja_FrageScheitertHauptfensterNimmtWiederEingaben", 'T', 'O', 'S', B::Beenden, K::Ja, "j", "F", "", "Speichern Frage Fehler", "F", 'O', 'F', 'T', kKeins, false,
-     'O', '-', "Datei \"%O\" kann nicht erstellt werden. Ist ein Verzeichnis."},
+constexpr Fall kNachFehlern[] = {
+    Zeile("Speichern_OIstEinOrdner").Vor('T', 'O', 'S').Mit(B::Speichern).Gefragt("Fehler")
+        .Nach('T', 'O', 'S').Ordner('O')
+        .Meldung("Datei \"%O\" kann nicht erstellt werden. Ist ein Verzeichnis."),
+    Zeile("Speichern_SIstEinOrdner").Vor('T', '-', 'S').Mit(B::Speichern).Gefragt("Fehler")
+        .Nach('T', '-', 'S').Ordner('S')
+        .Meldung("Datei \"%S\" kann nicht erstellt werden. Ist ein Verzeichnis."),
+    Zeile("SpeichernUnter_LaesstOStehen").Vor('T', 'O', 'S').Mit(B::SpeichernUnter)
+        .SpeichernDialog("F").Gefragt("Speichern Fehler").Nach('T', 'O', 'F').Ordner('F')
+        .Meldung("Datei \"%F\" kann nicht erstellt werden. Ist ein Verzeichnis."),
+    Zeile("Oeffnen_SpeichernScheitertOhneOeffnenDialog").Vor('T', 'O', 'S').Mit(B::Oeffnen)
+        .Fragen("j").Gefragt("Frage Fehler").Nach('T', 'O', 'S').Ordner('O')
+        .Meldung("Datei \"%O\" kann nicht erstellt werden. Ist ein Verzeichnis."),
+    Zeile("Oeffnen_SpeichernUnterNeuemNamenScheitert").Vor('T', '-', '-').Mit(B::Oeffnen)
+        .Fragen("j").SpeichernDialog("F").Gefragt("Frage Speichern Fehler").Nach('T', '-', 'F')
+        .Ordner('F').Meldung("Datei \"%F\" kann nicht erstellt werden. Ist ein Verzeichnis."),
+    Zeile("Oeffnen_DateiInzwischenEntferntBehaeltDenNamen").Vor('T', 'O', 'S').Mit(B::Oeffnen)
+        .Fragen("n").OeffnenDialog("G").Gefragt("Frage Öffnen Fehler").Nach('T', 'O', 'S')
+        .Weg('G')
+        .Meldung("Datei %G kann nicht geöffnet werden. Datei oder Verzeichnis nicht gefunden."),
+    Zeile("Oeffnen_ZuGrossFuerDasFeld").Vor('T', '-', 'S').Mit(B::Oeffnen).Fragen("n")
+        .OeffnenDialog("K").Gefragt("Frage Öffnen Fehler").Nach('T', '-', 'S')
+        .Meldung("Text überschreitet Memo-Kapazität."),
+    Zeile("Neu_Ja_LaesstDasFensterStehen").Vor('T', 'O', 'S').Mit(B::Neu, K::Ja)
+        .SpeichernDialog("F").Gefragt("Speichern Fehler").Nach('T', 'O', 'F')
+        .Zeigt(Fenster::Speichern2).Ordner('F')
+        .Meldung("Datei \"%F\" kann nicht erstellt werden. Ist ein Verzeichnis."),
+    Zeile("Beenden_Ja_LaesstDasFensterStehen").Vor('T', 'O', 'S').Mit(B::Beenden, K::Ja)
+        .SpeichernDialog("F").Gefragt("Speichern Fehler").Nach('T', 'O', 'F')
+        .Zeigt(Fenster::Speichern).Ordner('F')
+        .Meldung("Datei \"%F\" kann nicht erstellt werden. Ist ein Verzeichnis."),
+    Zeile("Schliessen_ProgrammLaeuftWeiter").Vor('T', 'O', 'S').Mit(B::Schliessen).Fragen("j")
+        .Gefragt("Frage Fehler").Nach('T', 'O', 'S').Ordner('O')
+        .Meldung("Datei \"%O\" kann nicht erstellt werden. Ist ein Verzeichnis."),
+    Zeile("Beenden_Nein_HauptfensterNimmtWiederEingaben").Vor('T', 'O', 'S')
+        .Mit(B::Beenden, K::Nein).Fragen("j").Gefragt("Frage Fehler").Nach('T', 'O', 'S')
+        .Ordner('O').Meldung("Datei \"%O\" kann nicht erstellt werden. Ist ein Verzeichnis."),
+    Zeile("Beenden_Ja_FrageScheitertHauptfensterNimmtWiederEingaben").Vor('T', 'O', 'S')
+        .Mit(B::Beenden, K::Ja).Fragen("j").SpeichernDialog("F").Gefragt("Speichern Frage Fehler")
+        .Geschrieben("F").Nach('T', 'O', 'F').Ordner('O')
+        .Meldung("Datei \"%O\" kann nicht erstellt werden. Ist ein Verzeichnis."),
 };
 
 std::string Name(const ::testing::TestParamInfo<Fall>& info) { return info.param.name; }
@@ -338,69 +456,118 @@ class Dateien : public test::ProgrammTest {
   QTemporaryDir ordner;
 };
 
-TEST_F(Dateien, ThePromptWindowsHoldTheirQuestionAndButtonsAtTheirPlaces) {
-  const QString frage = QStringLiteral("Wollen Sie die Änderungen speichern?");
-  const struct {
-    QWidget* steuerelement;
-    QRect platz;
-    QString text;
-  } faelle[] = {
-      {FormSpeichern->SpeichernText, {40, 16, 184, 13}, frage},
-      {FormSpeichern->SpeichernJa, {56, 40, 75, 25}, "&Ja"},
-      {FormSpeichern->SpeichernNein, {136, 40, 75, 25}, "&Nein"},
-      {FormSpeichern2->SpeichernText2, {16, 24, 257, 13}, frage},
-      {FormSpeichern2->SpeichernJa2, {64, 48, 75, 25}, "&Ja"},
-      {FormSpeichern2->SpeichernNein2, {144, 48, 75, 25}, "&Nein"},
-  };
-  for (const auto& fall : faelle) {
-    // A label may grow beyond its designed width so that our font never
-    // cuts off the question.
-    const QRect platz = fall.steuerelement->geometry();
-    if (qobject_cast<QPushButton*>(fall.steuerelement)) {
-      EXPECT_EQ(platz, fall.platz) << fall.text.toStdString();
-    } else {
-      EXPECT_EQ(platz.topLeft(), fall.platz.topLeft()) << fall.text.toStdString();
-      EXPECT_EQ(platz.size().expandedTo(fall.platz.size()), platz.size());
-      EXPECT_GE(platz.width(), fall.steuerelement->sizeHint().width());
-    }
-    const auto* label = qobject_cast<QLabel*>(fall.steuerelement);
-    const auto* knopf = qobject_cast<QPushButton*>(fall.steuerelement);
-    EXPECT_EQ(label ? label->text() : knopf->text(), fall.text);
+struct Steuerfall {
+  const char* name;
+  QWidget* (*steuerelement)();
+  QRect platz;
+  const char* text;
+};
+
+void PrintTo(const Steuerfall& f, std::ostream* os) { *os << f.name; }
+
+const char* const kSpeicherfrage = "Wollen Sie die Änderungen speichern?";
+
+const Steuerfall kSteuerelemente[] = {
+    {"SpeichernText", []() -> QWidget* { return FormSpeichern->SpeichernText; }, {40, 16, 184, 13},
+     kSpeicherfrage},
+    {"SpeichernJa", []() -> QWidget* { return FormSpeichern->SpeichernJa; }, {56, 40, 75, 25},
+     "&Ja"},
+    {"SpeichernNein", []() -> QWidget* { return FormSpeichern->SpeichernNein; }, {136, 40, 75, 25},
+     "&Nein"},
+    {"SpeichernText2", []() -> QWidget* { return FormSpeichern2->SpeichernText2; },
+     {16, 24, 257, 13}, kSpeicherfrage},
+    {"SpeichernJa2", []() -> QWidget* { return FormSpeichern2->SpeichernJa2; }, {64, 48, 75, 25},
+     "&Ja"},
+    {"SpeichernNein2", []() -> QWidget* { return FormSpeichern2->SpeichernNein2; },
+     {144, 48, 75, 25}, "&Nein"},
+};
+
+class Speicherfenster : public Dateien, public ::testing::WithParamInterface<Steuerfall> {};
+
+TEST_P(Speicherfenster, HoldTheirQuestionAndButtonsAtTheirPlaces) {
+  const Steuerfall& fall = GetParam();
+  QWidget* steuerelement = fall.steuerelement();
+  // A label may grow beyond its designed width so that our font never
+  // cuts off the question.
+  const QRect platz = steuerelement->geometry();
+  if (qobject_cast<QPushButton*>(steuerelement)) {
+    EXPECT_EQ(platz, fall.platz);
+  } else {
+    EXPECT_EQ(platz.topLeft(), fall.platz.topLeft());
+    EXPECT_EQ(platz.size().expandedTo(fall.platz.size()), platz.size());
+    EXPECT_GE(platz.width(), steuerelement->sizeHint().width());
   }
-  EXPECT_EQ(FormSpeichern->SpeichernText->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
-  EXPECT_EQ(FormSpeichern2->SpeichernText2->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
-  // "&Ja" comes first in the tab order and so has the focus when shown.
-  const struct {
-    TForm* fenster;
-    QWidget* ja;
-    QWidget* nein;
-  } reihenfolgen[] = {
-      {FormSpeichern, FormSpeichern->SpeichernJa, FormSpeichern->SpeichernNein},
-      {FormSpeichern2, FormSpeichern2->SpeichernJa2, FormSpeichern2->SpeichernNein2},
-  };
-  for (const auto& r : reihenfolgen) {
-    BlockierendesFensterOeffnen(*r.fenster);
-    ASSERT_TRUE(WartenBisAktiv(r.fenster));
-    EXPECT_EQ(QApplication::focusWidget(), r.ja);
-    EXPECT_EQ(r.ja->nextInFocusChain(), r.nein);
-    ZumHauptfensterZurueck(*r.fenster);
-  }
+  const auto* label = qobject_cast<QLabel*>(steuerelement);
+  const auto* knopf = qobject_cast<QPushButton*>(steuerelement);
+  EXPECT_EQ(label ? label->text() : knopf->text(), QString::fromUtf8(fall.text));
 }
 
-TEST_F(Dateien, ATypeChangeSetsTheDefaultExtensionToTheTypesPattern) {
-  const struct {
-    int filterIndex;
-    const char* defaultExt;
-  } faelle[] = {{1, "*.txt"}, {2, "*.html"}, {3, "*.*"}, {0, "vorher"}, {4, "vorher"}};
-  TSaveDialog& dialog = Programmfenster->DialogSchliessen;
-  for (const auto& fall : faelle) {
-    dialog.DefaultExt = QStringLiteral("vorher");
-    dialog.FilterIndex = fall.filterIndex;
-    ASSERT_TRUE(dialog.OnTypeChange);
-    dialog.OnTypeChange();
-    EXPECT_EQ(dialog.DefaultExt, QString::fromUtf8(fall.defaultExt)) << fall.filterIndex;
-  }
+INSTANTIATE_TEST_SUITE_P(Dateien, Speicherfenster, ::testing::ValuesIn(kSteuerelemente),
+                         test::NachName());
+
+TEST_F(Dateien, ThePromptWindowsAlignTheirQuestionAsDesigned) {
+  EXPECT_EQ(FormSpeichern->SpeichernText->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+  EXPECT_EQ(FormSpeichern2->SpeichernText2->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
 }
+
+struct Reihenfolge {
+  const char* name;
+  TForm* (*fenster)();
+  QWidget* (*ja)();
+  QWidget* (*nein)();
+};
+
+void PrintTo(const Reihenfolge& r, std::ostream* os) { *os << r.name; }
+
+const Reihenfolge kReihenfolgen[] = {
+    {"FormSpeichern", []() -> TForm* { return FormSpeichern; },
+     []() -> QWidget* { return FormSpeichern->SpeichernJa; },
+     []() -> QWidget* { return FormSpeichern->SpeichernNein; }},
+    {"FormSpeichern2", []() -> TForm* { return FormSpeichern2; },
+     []() -> QWidget* { return FormSpeichern2->SpeichernJa2; },
+     []() -> QWidget* { return FormSpeichern2->SpeichernNein2; }},
+};
+
+class Fokus : public Dateien, public ::testing::WithParamInterface<Reihenfolge> {};
+
+// "&Ja" comes first in the tab order and so has the focus when shown.
+TEST_P(Fokus, ThePromptWindowsFocusJaFirst) {
+  const Reihenfolge& r = GetParam();
+  BlockierendesFensterOeffnen(*r.fenster());
+  ASSERT_TRUE(WartenBisAktiv(r.fenster()));
+  EXPECT_EQ(QApplication::focusWidget(), r.ja());
+  EXPECT_EQ(r.ja()->nextInFocusChain(), r.nein());
+  ZumHauptfensterZurueck(*r.fenster());
+}
+
+INSTANTIATE_TEST_SUITE_P(Dateien, Fokus, ::testing::ValuesIn(kReihenfolgen), test::NachName());
+
+struct Typfall {
+  const char* name;
+  int filterIndex;
+  const char* defaultExt;
+};
+
+void PrintTo(const Typfall& f, std::ostream* os) { *os << f.name; }
+
+const Typfall kTypfaelle[] = {
+    {"Textdatei", 1, "*.txt"}, {"HtmlDatei", 2, "*.html"}, {"AlleDateien", 3, "*.*"},
+    {"KeinTyp", 0, "vorher"},  {"HinterDemLetzten", 4, "vorher"},
+};
+
+class Typwechsel : public Dateien, public ::testing::WithParamInterface<Typfall> {};
+
+TEST_P(Typwechsel, SetsTheDefaultExtensionToTheTypesPattern) {
+  const Typfall& fall = GetParam();
+  TSaveDialog& dialog = Programmfenster->DialogSchliessen;
+  dialog.DefaultExt = QStringLiteral("vorher");
+  dialog.FilterIndex = fall.filterIndex;
+  ASSERT_TRUE(dialog.OnTypeChange);
+  dialog.OnTypeChange();
+  EXPECT_EQ(dialog.DefaultExt, QString::fromUtf8(fall.defaultExt));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dateien, Typwechsel, ::testing::ValuesIn(kTypfaelle), test::NachName());
 
 TEST_F(Dateien, TheSaveDialogBeginsWithTheLastConfirmedTypeAndTheLastChosenExtension) {
   TProgrammfenster& p = *Programmfenster;
@@ -431,45 +598,61 @@ TEST_F(Dateien, TypedTextIsSavedAsItsBytesWithoutAFinalLineBreak) {
   EXPECT_EQ(Inhalt(ordner.filePath("getippt.txt")), QByteArray("a\r\nb"));
 }
 
-TEST_F(Dateien, EveryByteSurvivesOpeningAndSaving) {
+struct Bytefall {
+  const char* name;
+  QByteArray datei;
+  qsizetype zeichen;  // the text's length in the field
+  int zeilen;  // display lines; -1 where word wrap decides
+  QByteArray gespeichert;
+};
+
+void PrintTo(const Bytefall& f, std::ostream* os) { *os << f.name; }
+
+QByteArray AlleBytes() {
   QByteArray alle;
-  QByteArray alleGespeichert;
-  for (int b = 0; b < 256; ++b) {
-    alle += static_cast<char>(b);
-    alleGespeichert += b == '\n' || b == '\r' ? QByteArray("\r\n") : QByteArray(1, static_cast<char>(b));
-  }
-  const struct {
-    const char* name;
-    QByteArray datei;
-    qsizetype zeichen;  // the text's length in the field
-    int zeilen;  // display lines; -1 where word wrap decides
-    QByteArray gespeichert;
-  } faelle[] = {
-      {"LF", "a\nb", 4, 2, "a\r\nb"},
-      {"lone CR", "a\rb", 4, 2, "a\r\nb"},
-      {"LF CR", "a\n\rb", 6, 3, "a\r\n\r\nb"},
-      {"UTF-8 für", "f\xC3\xBCr", 4, 1, "f\xC3\xBCr"},
-      {"empty", "", 0, 0, ""},
-      {"NUL in the middle", QByteArray("vor\0nach", 8), 8, 1, QByteArray("vor\0nach", 8)},
-      {"no-break spaces", "a\xA0\xA0z", 4, 1, "a\xA0\xA0z"},
-      {"all 256 byte values", alle, 258, -1, alleGespeichert},
-  };
-  TProgrammfenster& p = *Programmfenster;
-  for (const auto& fall : faelle) {
-    const QString pfad = Datei("datei.txt", fall.datei);
-    if (p.TextFeld->TextLaenge() > 0 || !p.DialogOeffnen.FileName.isEmpty())
-      skript->bestaetigung.push_back(false);
-    skript->oeffnen.push_back(test::Bestaetigen(pfad));
-    p.Oeffnen->trigger();
-    EXPECT_EQ(p.TextFeld->TextLaenge(), fall.zeichen) << fall.name;
-    if (fall.zeilen >= 0) EXPECT_EQ(p.TextFeld->ZeilenAnzahl(), fall.zeilen) << fall.name;
-    QFile::remove(pfad);
-    p.Speichern->trigger();
-    EXPECT_EQ(Inhalt(pfad), fall.gespeichert) << fall.name;
-    EXPECT_EQ(QFileInfo(pfad).size(), fall.gespeichert.size()) << fall.name;
-  }
-  EXPECT_FALSE(skript->protokoll.join(u'\n').contains("Fehler")) << skript->protokoll.join(u'\n').toStdString();
+  for (int b = 0; b < 256; ++b) alle += static_cast<char>(b);
+  return alle;
 }
+
+QByteArray AlleBytesGespeichert() {
+  QByteArray alle;
+  for (int b = 0; b < 256; ++b)
+    alle += b == '\n' || b == '\r' ? QByteArray("\r\n") : QByteArray(1, static_cast<char>(b));
+  return alle;
+}
+
+const Bytefall kBytefaelle[] = {
+    {"LF", "a\nb", 4, 2, "a\r\nb"},
+    {"LoneCR", "a\rb", 4, 2, "a\r\nb"},
+    {"LF_CR", "a\n\rb", 6, 3, "a\r\n\r\nb"},
+    {"Utf8", "f\xC3\xBCr", 4, 1, "f\xC3\xBCr"},
+    {"Empty", "", 0, 0, ""},
+    {"NulInTheMiddle", QByteArray("vor\0nach", 8), 8, 1, QByteArray("vor\0nach", 8)},
+    {"NoBreakSpaces", "a\xA0\xA0z", 4, 1, "a\xA0\xA0z"},
+    {"All256ByteValues", AlleBytes(), 258, -1, AlleBytesGespeichert()},
+};
+
+class Bytes : public Dateien, public ::testing::WithParamInterface<Bytefall> {};
+
+TEST_P(Bytes, SurviveOpeningAndSaving) {
+  const Bytefall& fall = GetParam();
+  TProgrammfenster& p = *Programmfenster;
+  const QString pfad = Datei("datei.txt", fall.datei);
+  if (p.TextFeld->TextLaenge() > 0 || !p.DialogOeffnen.FileName.isEmpty())
+    skript->bestaetigung.push_back(false);
+  skript->oeffnen.push_back(test::Bestaetigen(pfad));
+  p.Oeffnen->trigger();
+  EXPECT_EQ(p.TextFeld->TextLaenge(), fall.zeichen);
+  if (fall.zeilen >= 0) EXPECT_EQ(p.TextFeld->ZeilenAnzahl(), fall.zeilen);
+  QFile::remove(pfad);
+  p.Speichern->trigger();
+  EXPECT_EQ(Inhalt(pfad), fall.gespeichert);
+  EXPECT_EQ(QFileInfo(pfad).size(), fall.gespeichert.size());
+  EXPECT_FALSE(skript->protokoll.join(u'\n').contains("Fehler"))
+      << skript->protokoll.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Dateien, Bytes, ::testing::ValuesIn(kBytefaelle), test::NachName());
 
 TEST_F(Dateien, OpeningTheTextTheFieldHoldsTouchesNothing) {
   TProgrammfenster& p = *Programmfenster;

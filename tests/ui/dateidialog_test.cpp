@@ -258,45 +258,73 @@ TEST_F(EchteDateidialoge, ACancelledOpenDialogChangesNothing) {
   EXPECT_EQ(p.TextFeld->GanzerText(), "bleibt");
 }
 
-TEST_F(EchteDateidialoge, TheQuestionBoxIsCentredAndOnlyJaSaysYes) {
-  const struct {
-    const char* wie;
-    std::function<void(QMessageBox*)> antworten;
-    bool ja;
-  } faelle[] = {
-      {"Enter takes the default", [](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Return); }, true},
-      {"Escape", [](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Escape); }, false},
-      {"Nein", [](QMessageBox* b) { b->button(QMessageBox::No)->click(); }, false},
-      {"Ja", [](QMessageBox* b) { b->button(QMessageBox::Yes)->click(); }, true},
-      {"the box's own close", [](QMessageBox* b) { b->close(); }, false},
-  };
+// Within the few pixels by which the box's frame may differ from the main
+// window's, from which it is foreseen, the box stands in the middle of the
+// screen.
+void MittigAufDemBildschirm(QMessageBox* box) {
+  // The window manager frames the box only after it is shown.
+  QTRY_VERIFY(!box->windowHandle()->frameMargins().isNull() ||
+              QGuiApplication::platformName() == "offscreen");
   const QRect schirm = QGuiApplication::primaryScreen()->geometry();
-  for (const auto& fall : faelle) {
-    Fernbedienung bedienung;
-    bedienung.Dann<QMessageBox>([&](QMessageBox* box) {
-      EXPECT_EQ(box->windowTitle(), QStringLiteral("Bestätigung"));
-      EXPECT_EQ(box->text(), QStringLiteral("Möchten Sie die Änderungen speichern?"));
-      EXPECT_EQ(box->icon(), QMessageBox::Question);
-      QAbstractButton* ja = box->button(QMessageBox::Yes);
-      QAbstractButton* nein = box->button(QMessageBox::No);
-      ASSERT_TRUE(ja && nein);
-      EXPECT_EQ(ja->text(), QStringLiteral("&Ja"));
-      EXPECT_EQ(nein->text(), QStringLiteral("&Nein"));
-      EXPECT_LT(ja->mapToGlobal(QPoint()).x(), nein->mapToGlobal(QPoint()).x());
-      EXPECT_EQ(box->buttons().size(), 2);
-      // The window manager frames the box only after it is shown.
-      QTRY_VERIFY(!box->windowHandle()->frameMargins().isNull() ||
-                  QGuiApplication::platformName() == "offscreen");
-      const QRect platz = box->frameGeometry();
-      // Within the few pixels by which the box's frame may differ from the
-      // main window's, from which it is foreseen.
-      EXPECT_LE(std::abs(platz.center().x() - schirm.center().x()), 3) << platz.x();
-      EXPECT_LE(std::abs(platz.center().y() - schirm.center().y()), 3) << platz.y();
-      fall.antworten(box);
-    });
-    EXPECT_EQ(Dialoge().Bestaetigung(QStringLiteral("Möchten Sie die Änderungen speichern?")), fall.ja)
-        << fall.wie;
-  }
+  const QRect platz = box->frameGeometry();
+  EXPECT_LE(std::abs(platz.center().x() - schirm.center().x()), 3) << platz.x();
+  EXPECT_LE(std::abs(platz.center().y() - schirm.center().y()), 3) << platz.y();
+}
+
+struct Boxantwort {
+  const char* name;
+  void (*antworten)(QMessageBox*);
+  bool ja;
+};
+
+void PrintTo(const Boxantwort& f, std::ostream* os) { *os << f.name; }
+
+const Boxantwort kBoxantworten[] = {
+    {"EnterTakesTheDefault", [](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Return); }, true},
+    {"Escape", [](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Escape); }, false},
+    {"Nein", [](QMessageBox* b) { b->button(QMessageBox::No)->click(); }, false},
+    {"Ja", [](QMessageBox* b) { b->button(QMessageBox::Yes)->click(); }, true},
+    {"TheBoxsOwnClose", [](QMessageBox* b) { b->close(); }, false},
+};
+
+class Fragebox : public EchteDateidialoge, public ::testing::WithParamInterface<Boxantwort> {};
+
+TEST_P(Fragebox, IsCentredAndOnlyJaSaysYes) {
+  const Boxantwort& fall = GetParam();
+  Fernbedienung bedienung;
+  bedienung.Dann<QMessageBox>([&](QMessageBox* box) {
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Bestätigung"));
+    EXPECT_EQ(box->text(), QStringLiteral("Möchten Sie die Änderungen speichern?"));
+    EXPECT_EQ(box->icon(), QMessageBox::Question);
+    QAbstractButton* ja = box->button(QMessageBox::Yes);
+    QAbstractButton* nein = box->button(QMessageBox::No);
+    ASSERT_TRUE(ja && nein);
+    EXPECT_EQ(ja->text(), QStringLiteral("&Ja"));
+    EXPECT_EQ(nein->text(), QStringLiteral("&Nein"));
+    EXPECT_LT(ja->mapToGlobal(QPoint()).x(), nein->mapToGlobal(QPoint()).x());
+    EXPECT_EQ(box->buttons().size(), 2);
+    MittigAufDemBildschirm(box);
+    fall.antworten(box);
+  });
+  EXPECT_EQ(Dialoge().Bestaetigung(QStringLiteral("Möchten Sie die Änderungen speichern?")), fall.ja);
+}
+
+INSTANTIATE_TEST_SUITE_P(EchteDateidialoge, Fragebox, ::testing::ValuesIn(kBoxantworten),
+                         test::NachName());
+
+TEST_F(EchteDateidialoge, TheErrorBoxIsCentredLikeTheQuestionBox) {
+  bool gezeigt = false;
+  Fernbedienung bedienung;
+  bedienung.Dann<QMessageBox>([&](QMessageBox* box) {
+    gezeigt = true;
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Umlautix"));
+    EXPECT_EQ(box->icon(), QMessageBox::Critical);
+    EXPECT_EQ(box->text(), QStringLiteral("Stream-Schreibfehler."));
+    MittigAufDemBildschirm(box);
+    box->button(QMessageBox::Ok)->click();
+  });
+  Dialoge().Fehlerbox(QStringLiteral("Stream-Schreibfehler"));
+  EXPECT_TRUE(gezeigt);
 }
 
 }  // namespace

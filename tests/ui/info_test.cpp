@@ -80,6 +80,7 @@ TEST_F(Info, HelpLeavesTheMainWindowUsableAndComesToTheFrontOnlyOnce) {
 }
 
 TEST_F(Info, HelpOkHasTheFocusAndClosingThroughTheFrameOnlyHides) {
+  EXPECT_EQ(FormHilfe->HilfeOk->text(), QStringLiteral("&O.k."));
   Programmfenster->Hilfe->trigger();
   Aktivieren(FormHilfe);
   EXPECT_EQ(QApplication::focusWidget(), FormHilfe->HilfeOk);
@@ -94,36 +95,44 @@ TEST_F(Info, HelpOkHasTheFocusAndClosingThroughTheFrameOnlyHides) {
   EXPECT_TRUE(Programmfenster->isEnabled());
 }
 
-TEST_F(Info, TheMainMenusShortcutsReachTheMainWindowFromTheHelpWindow) {
-  struct Fall {
-    TMenuItem* eintrag;
-    QKeyCombination taste;
-  };
-  const Fall faelle[] = {
-      {Programmfenster->Oeffnen, Qt::CTRL | Qt::Key_O},
-      {Programmfenster->Speichern, Qt::CTRL | Qt::Key_S},
-      {Programmfenster->Beenden, Qt::CTRL | Qt::Key_Q},
-      {Programmfenster->Markieren, Qt::CTRL | Qt::Key_A},
-      {Programmfenster->Drucken, Qt::CTRL | Qt::Key_P},
-      {Programmfenster->Zentriert, Qt::CTRL | Qt::Key_E},
-  };
+struct Tastenfall {
+  const char* name;
+  TMenuItem* TProgrammfenster::*eintrag;
+  QKeyCombination taste;
+};
+
+void PrintTo(const Tastenfall& f, std::ostream* os) { *os << f.name; }
+
+const Tastenfall kTastenfaelle[] = {
+    {"Oeffnen", &TProgrammfenster::Oeffnen, Qt::CTRL | Qt::Key_O},
+    {"Speichern", &TProgrammfenster::Speichern, Qt::CTRL | Qt::Key_S},
+    {"Beenden", &TProgrammfenster::Beenden, Qt::CTRL | Qt::Key_Q},
+    {"Markieren", &TProgrammfenster::Markieren, Qt::CTRL | Qt::Key_A},
+    {"Drucken", &TProgrammfenster::Drucken, Qt::CTRL | Qt::Key_P},
+    {"Zentriert", &TProgrammfenster::Zentriert, Qt::CTRL | Qt::Key_E},
+};
+
+class Tasten : public Info, public ::testing::WithParamInterface<Tastenfall> {};
+
+TEST_P(Tasten, TheMainMenusShortcutsReachTheMainWindowFromTheHelpWindow) {
+  // Every item of the table only records that it ran, so that a key that
+  // reaches the wrong one is seen.
   QStringList gelaufen;
-  for (const Fall& f : faelle) {
-    TMenuItem* eintrag = f.eintrag;
+  for (const Tastenfall& f : kTastenfaelle) {
+    TMenuItem* eintrag = Programmfenster->*f.eintrag;
     eintrag->OnClick = [&gelaufen, eintrag] { gelaufen << eintrag->text(); };
   }
   Programmfenster->Hilfe->trigger();
   Aktivieren(FormHilfe);
   ASSERT_EQ(QApplication::activeWindow(), FormHilfe);
 
-  QStringList erwartet;
-  for (const Fall& f : faelle) {
-    QTest::keyClick(QApplication::focusWidget(), f.taste.key(), f.taste.keyboardModifiers());
-    erwartet << f.eintrag->text();
-  }
-  EXPECT_EQ(gelaufen, erwartet);
+  const Tastenfall& f = GetParam();
+  QTest::keyClick(QApplication::focusWidget(), f.taste.key(), f.taste.keyboardModifiers());
+  EXPECT_EQ(gelaufen, QStringList{(Programmfenster->*f.eintrag)->text()});
   EXPECT_TRUE(FormHilfe->isVisible());
 }
+
+INSTANTIATE_TEST_SUITE_P(Info, Tasten, ::testing::ValuesIn(kTastenfaelle), test::NachName());
 
 TEST_F(Info, TheHelpWindowStaysUsableWhileABlockingWindowIsShown) {
   Programmfenster->Hilfe->trigger();
@@ -138,80 +147,87 @@ TEST_F(Info, TheHelpWindowStaysUsableWhileABlockingWindowIsShown) {
   EXPECT_FALSE(Programmfenster->isEnabled());
 }
 
-TEST_F(Info, HelpTextsAreShownAsStored) {
-  struct Fall {
-    TLabel* label;
-    bool fett;
-    const char* angezeigt;
-  };
-  const Fall faelle[] = {
-      {FormHilfe->HilfeLabel1, true, "Einführung"},
-      {FormHilfe->HilfeLabel2, false,
-       "Der Umlautix wandelt die geläufigen deutschen Sonderzeichen ä, Ä, ö, Ö, ü, Ü, ß, &, sowie "
-       "wahlweise auch die spitzen Klammern und Anführungszeichen in HTML-konforme Codes um. Auch "
-       "die Umwandlung von Codes in die Sonderzeichen ist möglich. "},
-      {FormHilfe->HilfeLabel3, true, "Text öffnen oder eingeben"},
-      {FormHilfe->HilfeLabel4, false,
-       "Der umzuwandelnde Text kann direkt ins Textfeld eingegeben, über \"Datei -> Öffnen\" aus "
-       "einer Datei eingelesen oder über \"Bearbeiten -> Einfügen\" aus einer anderen Anwendung "
-       "einkopiert werden."},
-      {FormHilfe->HilfeLabel5, true, "Zeichen umwandeln"},
-      {FormHilfe->HilfeLabel6, false,
-       "Dem Anwender stehen unter dem Menü \"Internationalisieren\" folgende Möglichkeiten zur "
-       "Verfügung: Umwandeln aller Sonderzeichen im gesamten Text, Umwandeln der Sonderzeichen "
-       "ohne spitze Klammern und Anführungszeichen im gesamten Text, Umwandeln aller "
-       "Sonderzeichen im selektierten Text, Umwandeln aller Sonderzeichen ohne spitze Klammern "
-       "und Anführungszeichen im selektierten Text, Umwandlung aller Codes im gesamten Text in "
-       "die entsprechenden Zeichen und Umwandlung aller Codes im selektierten Text in die "
-       "entsprechenden Zeichen. Bei der rückwärtigen Umwandlung einer Selektion werden nur "
-       "HTML-Codes berücksichtigt, die vollständig innerhalb des ausgewählten Bereichs liegen. "
-       "Versucht der Anwender, eine html-Datei einschließlich spitzen Klammern und "
-       "Anführungszeichen umzuwandeln, erscheint eine Warnung, dass dabei sämtliche Tags "
-       "verloren gehen. Durch Klicken auf \"Ja\" kann die Umwandlung trotzdem erzwungen werden, "
-       "durch Klicken auf \"Nein\" kehrt das Programm zur Eingabe zurück, ohne Änderungen am "
-       "Text vorzunehmen."},
-      {FormHilfe->HilfeLabel7, true, "Umgewandelten Text weiterverarbeiten und speichern"},
-      {FormHilfe->HilfeLabel8, false,
-       "Der Umlautix stellt im Menü \"Bearbeiten\" die üblichen Ausschneide- und "
-       "Kopierfunktionen zur Verfügung. Unter \"Datei -> Speichern\" bzw. \"Datei -> Speichern "
-       "unter\" steht der übliche Dateispeicherungs-Dialog zur Verfügung. Die Schriftart und "
-       "sonstige Formatierungen werden nicht mitgespeichert, um HTML-Konformität zu "
-       "gewährleisten."},
-      {FormHilfe->HilfeLabel9, true, "Formatierung"},
-      {FormHilfe->HilfeLabel10, false,
-       "Der Text kann über das Menü \"Text\" für die Ansicht auf dem Bildschirm formartiert "
-       "werden. Dafür stehen Ausrichtungsoptionen und der übliche Schriftarten-Dialog zur "
-       "Verfügung. Der Text kann nur als Ganzes formatiert werden. Formatierungen werden weder "
-       "beim Öffnen einer Datei oder beim Einfügen aus der Zwischenablage eingelesen, noch in die "
-       "Zwischenablage kopiert oder abgespeichert."},
-      {FormHilfe->HilfeLabel11, true, "Zeilenzähler"},
-      {FormHilfe->HilfeLabel12, false,
-       "\"Datei -> Zeilenzähler\" ruft ein Fenster auf, in dem die Anzahl der Zeilen und Zeichen "
-       "im Textfeld angezeigt werden."},
-  };
-  for (const Fall& f : faelle) {
-    const QString name = f.label->text().left(20);
-    EXPECT_EQ(f.label->text(), QString::fromUtf8(f.angezeigt)) << name.toStdString();
-    EXPECT_EQ(f.label->font().bold(), f.fett) << name.toStdString();
-    EXPECT_EQ(f.label->wordWrap(), !f.fett) << name.toStdString();
-  }
-  EXPECT_EQ(FormHilfe->HilfeOk->text(), QStringLiteral("&O.k."));
+struct Hilfeabsatz {
+  const char* name;
+  TLabel* TFormHilfe::*label;
+  bool fett;  // a heading
+  const char* angezeigt;
+  int breite;  // a paragraph's designed width
+};
+
+void PrintTo(const Hilfeabsatz& f, std::ostream* os) { *os << f.name; }
+
+const Hilfeabsatz kHilfeabsaetze[] = {
+    {"HilfeLabel1", &TFormHilfe::HilfeLabel1, true, "Einführung", 0},
+    {"HilfeLabel2", &TFormHilfe::HilfeLabel2, false,
+     "Der Umlautix wandelt die geläufigen deutschen Sonderzeichen ä, Ä, ö, Ö, ü, Ü, ß, &, sowie "
+     "wahlweise auch die spitzen Klammern und Anführungszeichen in HTML-konforme Codes um. Auch "
+     "die Umwandlung von Codes in die Sonderzeichen ist möglich. ", 378},
+    {"HilfeLabel3", &TFormHilfe::HilfeLabel3, true, "Text öffnen oder eingeben", 0},
+    {"HilfeLabel4", &TFormHilfe::HilfeLabel4, false,
+     "Der umzuwandelnde Text kann direkt ins Textfeld eingegeben, über \"Datei -> Öffnen\" aus "
+     "einer Datei eingelesen oder über \"Bearbeiten -> Einfügen\" aus einer anderen Anwendung "
+     "einkopiert werden.", 356},
+    {"HilfeLabel5", &TFormHilfe::HilfeLabel5, true, "Zeichen umwandeln", 0},
+    {"HilfeLabel6", &TFormHilfe::HilfeLabel6, false,
+     "Dem Anwender stehen unter dem Menü \"Internationalisieren\" folgende Möglichkeiten zur "
+     "Verfügung: Umwandeln aller Sonderzeichen im gesamten Text, Umwandeln der Sonderzeichen "
+     "ohne spitze Klammern und Anführungszeichen im gesamten Text, Umwandeln aller "
+     "Sonderzeichen im selektierten Text, Umwandeln aller Sonderzeichen ohne spitze Klammern "
+     "und Anführungszeichen im selektierten Text, Umwandlung aller Codes im gesamten Text in "
+     "die entsprechenden Zeichen und Umwandlung aller Codes im selektierten Text in die "
+     "entsprechenden Zeichen. Bei der rückwärtigen Umwandlung einer Selektion werden nur "
+     "HTML-Codes berücksichtigt, die vollständig innerhalb des ausgewählten Bereichs liegen. "
+     "Versucht der Anwender, eine html-Datei einschließlich spitzen Klammern und "
+     "Anführungszeichen umzuwandeln, erscheint eine Warnung, dass dabei sämtliche Tags "
+     "verloren gehen. Durch Klicken auf \"Ja\" kann die Umwandlung trotzdem erzwungen werden, "
+     "durch Klicken auf \"Nein\" kehrt das Programm zur Eingabe zurück, ohne Änderungen am "
+     "Text vorzunehmen.", 385},
+    {"HilfeLabel7", &TFormHilfe::HilfeLabel7, true,
+     "Umgewandelten Text weiterverarbeiten und speichern", 0},
+    {"HilfeLabel8", &TFormHilfe::HilfeLabel8, false,
+     "Der Umlautix stellt im Menü \"Bearbeiten\" die üblichen Ausschneide- und "
+     "Kopierfunktionen zur Verfügung. Unter \"Datei -> Speichern\" bzw. \"Datei -> Speichern "
+     "unter\" steht der übliche Dateispeicherungs-Dialog zur Verfügung. Die Schriftart und "
+     "sonstige Formatierungen werden nicht mitgespeichert, um HTML-Konformität zu "
+     "gewährleisten.", 385},
+    {"HilfeLabel9", &TFormHilfe::HilfeLabel9, true, "Formatierung", 0},
+    {"HilfeLabel10", &TFormHilfe::HilfeLabel10, false,
+     "Der Text kann über das Menü \"Text\" für die Ansicht auf dem Bildschirm formartiert "
+     "werden. Dafür stehen Ausrichtungsoptionen und der übliche Schriftarten-Dialog zur "
+     "Verfügung. Der Text kann nur als Ganzes formatiert werden. Formatierungen werden weder "
+     "beim Öffnen einer Datei oder beim Einfügen aus der Zwischenablage eingelesen, noch in die "
+     "Zwischenablage kopiert oder abgespeichert.", 357},
+    {"HilfeLabel11", &TFormHilfe::HilfeLabel11, true, "Zeilenzähler", 0},
+    {"HilfeLabel12", &TFormHilfe::HilfeLabel12, false,
+     "\"Datei -> Zeilenzähler\" ruft ein Fenster auf, in dem die Anzahl der Zeilen und Zeichen "
+     "im Textfeld angezeigt werden.", 361},
+};
+
+class Hilfetexte : public Info, public ::testing::WithParamInterface<Hilfeabsatz> {};
+
+TEST_P(Hilfetexte, AreShownAsStored) {
+  const Hilfeabsatz& f = GetParam();
+  const TLabel* label = FormHilfe->*f.label;
+  EXPECT_EQ(label->text(), QString::fromUtf8(f.angezeigt));
+  EXPECT_EQ(label->font().bold(), f.fett);
+  EXPECT_EQ(label->wordWrap(), !f.fett);
 }
 
-TEST_F(Info, HelpParagraphsKeepTheirWidthsAndHeadingsStayAtTheLeftEdge) {
-  const std::pair<TLabel*, int> breiten[] = {
-      {FormHilfe->HilfeLabel2, 378}, {FormHilfe->HilfeLabel4, 356},  {FormHilfe->HilfeLabel6, 385},
-      {FormHilfe->HilfeLabel8, 385}, {FormHilfe->HilfeLabel10, 357}, {FormHilfe->HilfeLabel12, 361},
-  };
-  for (const auto& [label, breite] : breiten) {
-    EXPECT_EQ(label->width(), breite) << label->text().left(20).toStdString();
-    EXPECT_EQ(label->height(), label->heightForWidth(breite))
-        << label->text().left(20).toStdString();
+TEST_P(Hilfetexte, ParagraphsKeepTheirWidthsAndHeadingsStayAtTheLeftEdge) {
+  const Hilfeabsatz& f = GetParam();
+  const TLabel* label = FormHilfe->*f.label;
+  if (f.fett) {
+    EXPECT_EQ(label->x(), 8);
+  } else {
+    EXPECT_EQ(label->width(), f.breite);
+    EXPECT_EQ(label->height(), label->heightForWidth(f.breite));
   }
-  for (TLabel* kopf : {FormHilfe->HilfeLabel1, FormHilfe->HilfeLabel3, FormHilfe->HilfeLabel5,
-                       FormHilfe->HilfeLabel7, FormHilfe->HilfeLabel9, FormHilfe->HilfeLabel11})
-    EXPECT_EQ(kopf->x(), 8);
-  // Nothing above the first paragraph that outgrew the design moves.
+}
+
+INSTANTIATE_TEST_SUITE_P(Info, Hilfetexte, ::testing::ValuesIn(kHilfeabsaetze), test::NachName());
+
+TEST_F(Info, NothingAboveTheFirstParagraphThatOutgrewTheDesignMoves) {
   EXPECT_EQ(FormHilfe->HilfeLabel1->pos(), QPoint(8, 8));
   EXPECT_EQ(FormHilfe->HilfeLabel2->pos(), QPoint(8, 24));
   EXPECT_EQ(FormHilfe->HilfeLabel3->pos(), QPoint(8, 88));
@@ -234,23 +250,34 @@ TEST_F(Info, AboutTextIsSetAnewAtEveryOpening) {
   }
 }
 
-TEST_F(Info, EveryWayOfHidingTheAboutWindowGivesTheMainWindowBack) {
-  const std::pair<const char*, std::function<void()>> wege[] = {
-      {"O.k.", [] { QTest::mouseClick(Infofenster->InfoOK, Qt::LeftButton); }},
-      {"Leertaste", [] { QTest::keyClick(Infofenster->InfoOK, Qt::Key_Space); }},
-      {"Rahmen", [] { Infofenster->close(); }},
-      {"verborgen", [] { Infofenster->hide(); }},
-  };
-  for (const auto& [weg, ausfuehren] : wege) {
-    Programmfenster->Info->trigger();
-    ASSERT_FALSE(Programmfenster->isEnabled()) << weg;
-    Programmfenster->hide();  // so that showing it again can be seen
-    ausfuehren();
-    EXPECT_FALSE(Infofenster->isVisible()) << weg;
-    EXPECT_TRUE(Programmfenster->isEnabled()) << weg;
-    EXPECT_TRUE(Programmfenster->isVisible()) << weg;
-  }
+struct Weg {
+  const char* name;
+  void (*ausfuehren)();
+};
+
+void PrintTo(const Weg& w, std::ostream* os) { *os << w.name; }
+
+const Weg kWegeAusDemInfofenster[] = {
+    {"OK", [] { QTest::mouseClick(Infofenster->InfoOK, Qt::LeftButton); }},
+    {"Leertaste", [] { QTest::keyClick(Infofenster->InfoOK, Qt::Key_Space); }},
+    {"Rahmen", [] { Infofenster->close(); }},
+    {"verborgen", [] { Infofenster->hide(); }},
+};
+
+class Verbergen : public Info, public ::testing::WithParamInterface<Weg> {};
+
+TEST_P(Verbergen, TheAboutWindowGivesTheMainWindowBack) {
+  Programmfenster->Info->trigger();
+  ASSERT_FALSE(Programmfenster->isEnabled());
+  Programmfenster->hide();  // so that showing it again can be seen
+  GetParam().ausfuehren();
+  EXPECT_FALSE(Infofenster->isVisible());
+  EXPECT_TRUE(Programmfenster->isEnabled());
+  EXPECT_TRUE(Programmfenster->isVisible());
 }
+
+INSTANTIATE_TEST_SUITE_P(Info, Verbergen, ::testing::ValuesIn(kWegeAusDemInfofenster),
+                         test::NachName());
 
 TEST_F(Info, AboutOkHasTheFocusAndEscapeDoesNothing) {
   Programmfenster->Info->trigger();
@@ -264,59 +291,72 @@ TEST_F(Info, AboutOkHasTheFocusAndEscapeDoesNothing) {
   EXPECT_TRUE(Programmfenster->isEnabled());
 }
 
-TEST_F(Info, LinksAreBlueWithAHandAndUnderlinedOnlyUnderTheMouse) {
+struct Link {
+  const char* name;
+  TLabel* TInfofenster::*label;
+  const char* adresse;
+};
+
+void PrintTo(const Link& l, std::ostream* os) { *os << l.name; }
+
+const Link kLinks[] = {
+    {"Startseite", &TInfofenster::LinkLabel, "http://elbsoft.example"},
+    {"Kontakt", &TInfofenster::KontaktLinkLabel, "http://elbsoft.example/about_kontakt.html"},
+};
+
+class Links : public Info, public ::testing::WithParamInterface<Link> {};
+
+TEST_P(Links, AreBlueWithAHandAndUnderlinedOnlyUnderTheMouse) {
   const QColor blau(0, 0, 255);
   Programmfenster->Info->trigger();
-  for (TLabel* link : {Infofenster->LinkLabel, Infofenster->KontaktLinkLabel}) {
-    const std::string name = link->text().toStdString();
-    EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor) << name;
-    const QFont ruhe = link->font();
-    EXPECT_FALSE(ruhe.underline()) << name;
+  TLabel* link = Infofenster->*GetParam().label;
+  EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+  const QFont ruhe = link->font();
+  EXPECT_FALSE(ruhe.underline());
 
-    Eintreten(link);
-    EXPECT_TRUE(link->font().underline()) << name;
-    EXPECT_EQ(link->palette().color(QPalette::WindowText), blau) << name;
-    QFont ohneStrich = link->font();
-    ohneStrich.setUnderline(false);
-    EXPECT_EQ(ohneStrich, ruhe) << name;
+  Eintreten(link);
+  EXPECT_TRUE(link->font().underline());
+  EXPECT_EQ(link->palette().color(QPalette::WindowText), blau);
+  QFont ohneStrich = link->font();
+  ohneStrich.setUnderline(false);
+  EXPECT_EQ(ohneStrich, ruhe);
 
-    Verlassen(link);
-    EXPECT_EQ(link->font(), ruhe) << name;
-    EXPECT_EQ(link->palette().color(QPalette::WindowText), blau) << name;
-  }
-  // The plain label is no link.
-  Eintreten(Infofenster->KontaktLabel);
-  EXPECT_FALSE(Infofenster->KontaktLabel->font().underline());
-  EXPECT_NE(Infofenster->KontaktLabel->palette().color(QPalette::WindowText), blau);
+  Verlassen(link);
+  EXPECT_EQ(link->font(), ruhe);
+  EXPECT_EQ(link->palette().color(QPalette::WindowText), blau);
 }
 
-TEST_F(Info, ALinkClickHandsItsFixedAddressToTheBrowserAndChangesNothingElse) {
-  const std::pair<TLabel*, const char*> faelle[] = {
-      {Infofenster->LinkLabel, "http://elbsoft.example"},
-      {Infofenster->KontaktLinkLabel, "http://elbsoft.example/about_kontakt.html"},
-  };
+TEST_P(Links, HandTheirFixedAddressToTheBrowserAndChangeNothingElse) {
   Programmfenster->Info->trigger();
+  TLabel* link = Infofenster->*GetParam().label;
+  const QString adresse = QString::fromUtf8(GetParam().adresse);
   const QString infotext = Infofenster->Infotext->text();
-  QStringList erwartet;
-  for (const auto& [link, adresse] : faelle) {
-    const QString vorher = link->text();
-    QTest::mouseClick(link, Qt::LeftButton);
-    erwartet << QStringLiteral("Adresse: ") + QString::fromUtf8(adresse);
-    EXPECT_EQ(skript->protokoll, erwartet);
-    // The address is the one the label shows, behind the scheme.
-    EXPECT_EQ(QStringLiteral("http://") + link->text(), QString::fromUtf8(adresse));
-    EXPECT_EQ(link->text(), vorher);
-    EXPECT_TRUE(Infofenster->isVisible());
-    EXPECT_FALSE(Programmfenster->isEnabled());
-    EXPECT_EQ(Infofenster->Infotext->text(), infotext);
-  }
+  const QString vorher = link->text();
+  QTest::mouseClick(link, Qt::LeftButton);
+  EXPECT_EQ(skript->protokoll, QStringList{QStringLiteral("Adresse: ") + adresse});
+  // The address is the one the label shows, behind the scheme.
+  EXPECT_EQ(QStringLiteral("http://") + link->text(), adresse);
+  EXPECT_EQ(link->text(), vorher);
+  EXPECT_TRUE(Infofenster->isVisible());
+  EXPECT_FALSE(Programmfenster->isEnabled());
+  EXPECT_EQ(Infofenster->Infotext->text(), infotext);
+}
+
+INSTANTIATE_TEST_SUITE_P(Info, Links, ::testing::ValuesIn(kLinks), test::NachName());
+
+TEST_F(Info, OnlyTheTwoLinksAreLinks) {
+  const QColor blau(0, 0, 255);
+  Programmfenster->Info->trigger();
   EXPECT_TRUE(Infofenster->KontaktLinkLabel->text().startsWith(Infofenster->LinkLabel->text()));
 
   // Neither the plain label nor the picture is a link.
+  Eintreten(Infofenster->KontaktLabel);
+  EXPECT_FALSE(Infofenster->KontaktLabel->font().underline());
+  EXPECT_NE(Infofenster->KontaktLabel->palette().color(QPalette::WindowText), blau);
   QTest::mouseClick(Infofenster->KontaktLabel, Qt::LeftButton);
   QTest::mouseClick(Infofenster->Infobild, Qt::LeftButton);
   QTest::mouseClick(Infofenster->Infotext, Qt::LeftButton);
-  EXPECT_EQ(skript->protokoll, erwartet);
+  EXPECT_EQ(skript->protokoll, QStringList());
   EXPECT_TRUE(Infofenster->isVisible());
 }
 
@@ -352,63 +392,89 @@ TEST_F(Info, TheAboutWindowHasItsPictureAndLabelsAtTheirPlaces) {
 // much of the outer size; the controls must fit into what is left.
 constexpr QSize kRahmenHoechstens(8, 30);
 
-TEST_F(Info, NoControlIsCutOffOrOverlapsAnother) {
+struct Fensterzeile {
+  const char* name;
+  TForm* (*fenster)();
+};
+
+void PrintTo(const Fensterzeile& f, std::ostream* os) { *os << f.name; }
+
+const Fensterzeile kHilfeUndInfo[] = {
+    {"FormHilfe", [] { return static_cast<TForm*>(FormHilfe); }},
+    {"Infofenster", [] { return static_cast<TForm*>(Infofenster); }},
+};
+
+class Aufteilung : public Info, public ::testing::WithParamInterface<Fensterzeile> {};
+
+TEST_P(Aufteilung, NoControlIsCutOffOrOverlapsAnother) {
   Programmfenster->Hilfe->trigger();
   Programmfenster->Info->trigger();
   Ereignisse();
-  for (TForm* fenster : {static_cast<TForm*>(FormHilfe), static_cast<TForm*>(Infofenster)}) {
-    const QRect innen = fenster->Client()->rect().intersected(
-        QRect(QPoint(0, 0), fenster->Aussengroesse() - kRahmenHoechstens));
-    const QList<QWidget*> steuer =
-        fenster->Client()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    ASSERT_GE(steuer.size(), 6) << fenster->windowTitle().toStdString();
-    for (QWidget* w : steuer) {
-      const std::string name =
-          QStringLiteral("%1: %2 bei %3,%4")
-              .arg(fenster->windowTitle(), QString::fromLatin1(w->metaObject()->className()))
-              .arg(w->x())
-              .arg(w->y())
-              .toStdString();
-      EXPECT_TRUE(innen.contains(w->geometry())) << name;
-      if (auto* label = qobject_cast<TLabel*>(w)) {
-        if (label->wordWrap()) {
-          EXPECT_LE(label->heightForWidth(label->width()), label->height()) << name;
-        } else {
-          EXPECT_LE(label->sizeHint().width(), label->width()) << name;
-          EXPECT_LE(label->sizeHint().height(), label->height()) << name;
-        }
+  TForm* fenster = GetParam().fenster();
+  const QRect innen = fenster->Client()->rect().intersected(
+      QRect(QPoint(0, 0), fenster->Aussengroesse() - kRahmenHoechstens));
+  const QList<QWidget*> steuer =
+      fenster->Client()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  ASSERT_GE(steuer.size(), 6);
+  for (QWidget* w : steuer) {
+    const std::string name = QStringLiteral("%1 bei %2,%3")
+                                 .arg(QString::fromLatin1(w->metaObject()->className()))
+                                 .arg(w->x())
+                                 .arg(w->y())
+                                 .toStdString();
+    EXPECT_TRUE(innen.contains(w->geometry())) << name;
+    if (auto* label = qobject_cast<TLabel*>(w)) {
+      if (label->wordWrap()) {
+        EXPECT_LE(label->heightForWidth(label->width()), label->height()) << name;
+      } else {
+        EXPECT_LE(label->sizeHint().width(), label->width()) << name;
+        EXPECT_LE(label->sizeHint().height(), label->height()) << name;
       }
-      if (auto* knopf = qobject_cast<QPushButton*>(w)) {
-        EXPECT_LE(knopf->fontMetrics().horizontalAdvance(QStringLiteral("O.k.")),
-                  knopf->width() - 8);
-      }
-      for (QWidget* anderer : steuer)
-        if (anderer != w)
-          EXPECT_FALSE(w->geometry().intersects(anderer->geometry()))
-              << name << " und " << anderer->x() << "," << anderer->y();
     }
+    if (auto* knopf = qobject_cast<QPushButton*>(w)) {
+      EXPECT_LE(knopf->fontMetrics().horizontalAdvance(QStringLiteral("O.k.")),
+                knopf->width() - 8);
+    }
+    for (QWidget* anderer : steuer)
+      if (anderer != w)
+        EXPECT_FALSE(w->geometry().intersects(anderer->geometry()))
+            << name << " und " << anderer->x() << "," << anderer->y();
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(Info, Aufteilung, ::testing::ValuesIn(kHilfeUndInfo), test::NachName());
+
 // ---------------------------------------------------------------------- icon
 
-TEST_F(Info, EveryWindowShowsTheProgramsIcon) {
+const Fensterzeile kAlleFenster[] = {
+    {"Programmfenster", [] { return static_cast<TForm*>(Programmfenster); }},
+    {"Hinweis", [] { return static_cast<TForm*>(Hinweis); }},
+    {"Hinweis2", [] { return static_cast<TForm*>(Hinweis2); }},
+    {"ZeilenFenster", [] { return static_cast<TForm*>(ZeilenFenster); }},
+    {"Infofenster", [] { return static_cast<TForm*>(Infofenster); }},
+    {"FormHilfe", [] { return static_cast<TForm*>(FormHilfe); }},
+    {"FormSpeichern", [] { return static_cast<TForm*>(FormSpeichern); }},
+    {"FormSpeichern2", [] { return static_cast<TForm*>(FormSpeichern2); }},
+};
+
+class Symbol : public Info, public ::testing::WithParamInterface<Fensterzeile> {};
+
+TEST_P(Symbol, EveryWindowShowsTheProgramsIcon) {
   const QImage symbol = ProgrammSymbol();
   ASSERT_EQ(symbol.size(), QSize(32, 32));
   EXPECT_LE(symbol.colorCount(), 16);
   EXPECT_GE(symbol.colorCount(), 4);
   const QImage erwartet = symbol.convertToFormat(QImage::Format_ARGB32);
-  for (TForm* fenster : {static_cast<TForm*>(Programmfenster), static_cast<TForm*>(Hinweis),
-                         static_cast<TForm*>(Hinweis2), static_cast<TForm*>(ZeilenFenster),
-                         static_cast<TForm*>(Infofenster), static_cast<TForm*>(FormHilfe),
-                         static_cast<TForm*>(FormSpeichern), static_cast<TForm*>(FormSpeichern2)}) {
-    const QImage gezeigt = fenster->windowIcon()
-                               .pixmap(QSize(32, 32))
-                               .toImage()
-                               .convertToFormat(QImage::Format_ARGB32);
-    EXPECT_EQ(gezeigt, erwartet) << fenster->windowTitle().toStdString();
-  }
+  const QImage gezeigt = GetParam()
+                             .fenster()
+                             ->windowIcon()
+                             .pixmap(QSize(32, 32))
+                             .toImage()
+                             .convertToFormat(QImage::Format_ARGB32);
+  EXPECT_EQ(gezeigt, erwartet);
 }
+
+INSTANTIATE_TEST_SUITE_P(Info, Symbol, ::testing::ValuesIn(kAlleFenster), test::NachName());
 
 // The launcher icons that the package installs: file copies of the drawing
 // in every size a desktop asks for, each the 32-pixel art magnified without

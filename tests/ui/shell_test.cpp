@@ -28,31 +28,46 @@ using test::ProgrammTest;
 
 class Shell : public ProgrammTest {};
 
-TEST_F(Shell, EightWindowsWithCaptionsSizesAndOnlyTheMainWindowShown) {
-  struct Fenster {
-    TForm* form;
-    const char* caption;
-    QSize aussen;
-  };
-  const Fenster fenster[] = {
-      {Programmfenster, "Umlautix", {870, 640}},
-      {Hinweis, "Warnung!", {230, 179}},
-      {Hinweis2, "Warnung!", {230, 179}},
-      {ZeilenFenster, "Zeilenzähler", {191, 121}},
-      {Infofenster, "Über Umlautix", {376, 315}},
-      {FormHilfe, "Umlautix-Hilfe", {410, 715}},
-      {FormSpeichern, "Änderungen speichern?", {268, 109}},
-      {FormSpeichern2, "Änderungen speichern?", {293, 116}},
-  };
-  for (const auto& f : fenster) {
-    EXPECT_EQ(f.form->windowTitle(), QString::fromUtf8(f.caption));
-    EXPECT_EQ(f.form->isVisible(), f.form == Programmfenster) << f.caption;
-  }
-  for (const auto& f : fenster) {
-    f.form->Show();
-    Ereignisse();
-    EXPECT_EQ(f.form->frameGeometry().size(), f.aussen) << f.caption;
-  }
+struct Fensterfall {
+  const char* name;
+  TForm* (*form)();
+  const char* caption;
+  QSize aussen;
+};
+
+void PrintTo(const Fensterfall& f, std::ostream* os) { *os << f.name; }
+
+const Fensterfall kAchtFenster[] = {
+    {"Programmfenster", [] { return static_cast<TForm*>(Programmfenster); }, "Umlautix",
+     {870, 640}},
+    {"Hinweis", [] { return static_cast<TForm*>(Hinweis); }, "Warnung!", {230, 179}},
+    {"Hinweis2", [] { return static_cast<TForm*>(Hinweis2); }, "Warnung!", {230, 179}},
+    {"ZeilenFenster", [] { return static_cast<TForm*>(ZeilenFenster); }, "Zeilenzähler",
+     {191, 121}},
+    {"Infofenster", [] { return static_cast<TForm*>(Infofenster); }, "Über Umlautix",
+     {376, 315}},
+    {"FormHilfe", [] { return static_cast<TForm*>(FormHilfe); }, "Umlautix-Hilfe", {410, 715}},
+    {"FormSpeichern", [] { return static_cast<TForm*>(FormSpeichern); },
+     "Änderungen speichern?", {268, 109}},
+    {"FormSpeichern2", [] { return static_cast<TForm*>(FormSpeichern2); },
+     "Änderungen speichern?", {293, 116}},
+};
+
+class AchtFenster : public Shell, public ::testing::WithParamInterface<Fensterfall> {};
+
+TEST_P(AchtFenster, HaveTheirCaptionsAndSizesAndOnlyTheMainWindowIsShown) {
+  const Fensterfall& f = GetParam();
+  TForm* form = f.form();
+  EXPECT_EQ(form->windowTitle(), QString::fromUtf8(f.caption));
+  EXPECT_EQ(form->isVisible(), form == Programmfenster);
+  form->Show();
+  Ereignisse();
+  EXPECT_EQ(form->frameGeometry().size(), f.aussen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shell, AchtFenster, ::testing::ValuesIn(kAchtFenster), test::NachName());
+
+TEST_F(Shell, TheFirstWindowIsTheMainWindowAndTheHelpWindowHasAFixedSize) {
   EXPECT_EQ(TForm::Hauptfenster(), Programmfenster);
   EXPECT_EQ(FormHilfe->minimumSize(), FormHilfe->maximumSize());
 }
@@ -148,19 +163,25 @@ TEST_F(Shell, ABlockingWindowDisablesTheMainWindowAndItsShortcuts) {
   EXPECT_TRUE(Programmfenster->isVisible());
 }
 
-TEST_F(Shell, ClosingABlockingWindowThroughItsFrameGivesTheMainWindowBack) {
-  for (TForm* fenster : std::initializer_list<TForm*>{Hinweis, Hinweis2, ZeilenFenster,
-                                                      Infofenster, FormSpeichern, FormSpeichern2}) {
-    BlockierendesFensterOeffnen(*fenster);
-    ASSERT_FALSE(Programmfenster->isEnabled());
-    // Kept in front of the main window by the window manager.
-    EXPECT_EQ(fenster->windowHandle()->transientParent(), Programmfenster->windowHandle());
-    fenster->close();  // what the frame's close button does
-    EXPECT_FALSE(fenster->isVisible()) << fenster->windowTitle().toStdString();
-    EXPECT_TRUE(Programmfenster->isEnabled()) << fenster->windowTitle().toStdString();
-    EXPECT_TRUE(Programmfenster->isVisible());
-  }
+class Blockierend : public Shell, public ::testing::WithParamInterface<Fensterfall> {};
+
+TEST_P(Blockierend, ClosingTheWindowThroughItsFrameGivesTheMainWindowBack) {
+  TForm* fenster = GetParam().form();
+  BlockierendesFensterOeffnen(*fenster);
+  ASSERT_FALSE(Programmfenster->isEnabled());
+  // Kept in front of the main window by the window manager.
+  EXPECT_EQ(fenster->windowHandle()->transientParent(), Programmfenster->windowHandle());
+  fenster->close();  // what the frame's close button does
+  EXPECT_FALSE(fenster->isVisible());
+  EXPECT_TRUE(Programmfenster->isEnabled());
+  EXPECT_TRUE(Programmfenster->isVisible());
 }
+
+// Every window but the main window and the help window blocks.
+INSTANTIATE_TEST_SUITE_P(Shell, Blockierend,
+                         ::testing::Values(kAchtFenster[1], kAchtFenster[2], kAchtFenster[3],
+                                           kAchtFenster[4], kAchtFenster[6], kAchtFenster[7]),
+                         test::NachName());
 
 TEST_F(Shell, MenuShortcutsActFromTheHelpWindow) {
   int aufrufe = 0;
@@ -185,19 +206,32 @@ TEST_F(Shell, APlatformErrorEndsTheHandlerAndIsShownInTheErrorBox) {
             QStringList{"Fehler: Datei /tmp/x kann nicht geöffnet werden. Keine Berechtigung."});
 }
 
-TEST(Fehlerbox, AddsAPointOnlyAfterCharactersAboveThePoint) {
-  const std::pair<const char*, const char*> faelle[] = {
-      {"Stream-Schreibfehler", "Stream-Schreibfehler."},
-      {"Fehler 42", "Fehler 42."},
-      {"Text (klein)", "Text (klein)"},
-      {"Achtung!", "Achtung!"},
-      {"Ende.", "Ende."},
-      {"Größe ü", "Größe ü."},
-      {"", ""},
-  };
-  for (const auto& [meldung, angezeigt] : faelle)
-    EXPECT_EQ(FehlerboxText(QString::fromUtf8(meldung)), QString::fromUtf8(angezeigt)) << meldung;
+struct Meldungsfall {
+  const char* name;
+  const char* meldung;
+  const char* angezeigt;
+};
+
+void PrintTo(const Meldungsfall& f, std::ostream* os) { *os << f.name; }
+
+const Meldungsfall kMeldungen[] = {
+    {"Wort", "Stream-Schreibfehler", "Stream-Schreibfehler."},
+    {"Ziffer", "Fehler 42", "Fehler 42."},
+    {"Klammer", "Text (klein)", "Text (klein)"},
+    {"Ausrufezeichen", "Achtung!", "Achtung!"},
+    {"Punkt", "Ende.", "Ende."},
+    {"Umlaut", "Größe ü", "Größe ü."},
+    {"Leer", "", ""},
+};
+
+class Fehlerbox : public ::testing::TestWithParam<Meldungsfall> {};
+
+TEST_P(Fehlerbox, AddsAPointOnlyAfterCharactersAboveThePoint) {
+  EXPECT_EQ(FehlerboxText(QString::fromUtf8(GetParam().meldung)),
+            QString::fromUtf8(GetParam().angezeigt));
 }
+
+INSTANTIATE_TEST_SUITE_P(Shell, Fehlerbox, ::testing::ValuesIn(kMeldungen), test::NachName());
 
 TEST_F(Shell, ClosingTheMainWindowRunsTheCloseQueryAndEndsTheLoop) {
   int abfragen = 0;

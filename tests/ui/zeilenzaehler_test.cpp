@@ -53,30 +53,40 @@ std::string LangeZeile() {
   return zeile;
 }
 
-TEST_F(Zeilenzaehler, TheWorkedValues) {
-  const std::string a = "aaaaa", b = "bbbb", lang = LangeZeile();
-  struct Fall {
-    std::string text;
-    int zeilen, zeichen;
-  };
-  const Fall faelle[] = {
-      {"", 0, 0},
-      {a, 1, 5},
-      {a + "\r\n", 1, 7},
-      {a + "\r\n" + b, 2, 11},
-      {a + "\r\n\r\n", 2, 9},
-      {"\r\n", 1, 2},
-      {a + "\r\n\r\n" + b, 3, 13},
-      {lang, 3, 300},
-      {lang + "\r\n", 3, 302},
-  };
-  for (const auto& fall : faelle) {
-    Feld().ErsetzeGanzenText(fall.text);
-    if (fall.text.size() >= 300)
-      ASSERT_EQ(AngezeigteZeilen(0), 3) << "the field should show the long line on 3 lines";
-    EXPECT_EQ(Zaehlen(), Bericht(fall.zeilen, fall.zeichen)) << fall.text;
-  }
+struct Zaehlfall {
+  const char* name;
+  std::string text;
+  int zeilen, zeichen;
+};
+
+void PrintTo(const Zaehlfall& f, std::ostream* os) { *os << f.name; }
+
+const std::string kA = "aaaaa", kB = "bbbb";
+
+const Zaehlfall kZaehlfaelle[] = {
+    {"Leer", "", 0, 0},
+    {"EineZeile", kA, 1, 5},
+    {"EineZeileMitUmbruch", kA + "\r\n", 1, 7},
+    {"ZweiZeilen", kA + "\r\n" + kB, 2, 11},
+    {"ZweiUmbrueche", kA + "\r\n\r\n", 2, 9},
+    {"NurEinUmbruch", "\r\n", 1, 2},
+    {"LeereZeileDazwischen", kA + "\r\n\r\n" + kB, 3, 13},
+    {"LangeZeile", LangeZeile(), 3, 300},
+    {"LangeZeileMitUmbruch", LangeZeile() + "\r\n", 3, 302},
+};
+
+class Werte : public Zeilenzaehler, public ::testing::WithParamInterface<Zaehlfall> {};
+
+TEST_P(Werte, TheWorkedValues) {
+  const Zaehlfall& fall = GetParam();
+  Feld().ErsetzeGanzenText(fall.text);
+  if (fall.text.size() >= 300)
+    ASSERT_EQ(AngezeigteZeilen(0), 3) << "the field should show the long line on 3 lines";
+  EXPECT_EQ(Zaehlen(), Bericht(fall.zeilen, fall.zeichen));
 }
+
+INSTANTIATE_TEST_SUITE_P(Zeilenzaehler, Werte, ::testing::ValuesIn(kZaehlfaelle),
+                         test::NachName());
 
 TEST_F(Zeilenzaehler, TheWindowShowsTheReportOnTwoLinesInItsLayout) {
   EXPECT_EQ(ZeilenFenster->ZeilenZaehlerLabel->Caption(), QString());

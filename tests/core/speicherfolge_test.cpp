@@ -1,0 +1,259 @@
+// The order of the system calls of a save decides what survives a crash or
+// a full disk, and no file left behind shows it. These calls are wrapped at
+// link time (see the target's link options) and recorded during a save.
+
+#include "Textdatei.h"
+#include "testordner.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Aufruf {
+  std::string name;
+  int fd = -1;            // the descriptor it acts on, or the one it returned
+  std::string pfad;       // the path it names
+  std::string ziel;       // rename: the new name
+  long long laenge = -1;  // write: bytes written; ftruncate, posix_fallocate: the length
+  long long anfang = -1;  // posix_fallocate: the offset
+};
+
+bool aufzeichnen = false;
+std::vector<Aufruf> aufrufe;
+
+void Merken(Aufruf aufruf) {
+  if (aufzeichnen) aufrufe.push_back(std::move(aufruf));
+}
+
+}  // namespace
+
+extern "C" {
+int __real_open(const char* pfad, int flags, ...);
+int __real_mkostemp(char* muster, int flags);
+ssize_t __real_write(int fd, const void* daten, size_t n);
+int __real_fsync(int fd);
+int __real_close(int fd);
+int __real_rename(const char* von, const char* nach);
+int __real_posix_fallocate(int fd, off_t anfang, off_t laenge);
+int __real_ftruncate(int fd, off_t laenge);
+
+int __wrap_open(const char* pfad, int flags, ...) {
+  mode_t rechte = 0;
+  if (flags & (O_CREAT | O_TMPFILE)) {
+    va_list args;
+    va_start(args, flags);
+    rechte = static_cast<mode_t>(va_arg(args, int));
+    va_end(args);
+  }
+  const int fd = __real_open(pfad, flags, rechte);
+  Merken({"open", fd, pfad});
+  return fd;
+}
+int __wrap_mkostemp(char* muster, int flags) {
+  const int fd = __real_mkostemp(muster, flags);
+  Merken({"mkostemp", fd, muster});
+  return fd;
+}
+ssize_t __wrap_write(int fd, const void* daten, size_t n) {
+  const ssize_t geschrieben = __real_write(fd, daten, n);
+  Merken({"write", fd, {}, {}, geschrieben});
+  return geschrieben;
+}
+int __wrap_fsync(int fd) {
+  Merken({"fsync", fd});
+  return __real_fsync(fd);
+}
+int __wrap_close(int fd) {
+  Merken({"close", fd});
+  return __real_close(fd);
+}
+int __wrap_rename(const char* von, const char* nach) {
+  Merken({"rename", -1, von, nach});
+  return __real_rename(von, nach);
+}
+int __wrap_posix_fallocate(int fd, off_t anfang, off_t laenge) {
+  Merken({"posix_fallocate", fd, {}, {}, laenge, anfang});
+  return __real_posix_fallocate(fd, anfang, laenge);
+}
+int __wrap_ftruncate(int fd, off_t laenge) {
+  Merken({"ftruncate", fd, {}, {}, laenge});
+  return __real_ftruncate(fd, laenge);
+}
+}
+
+namespace umlautix {
+namespace {
+
+namespace fs = std::filesystem;
+
+
+// The calls of one save, in order.
+std::vector<Aufruf> Aufzeichnen(const fs::path& pfad, const std::string& text) {
+  aufrufe.clear();
+  aufzeichnen = true;
+  TextdateiSchreiben(pfad, text);
+  aufzeichnen = false;
+  return aufrufe;
+}
+
+constexpr std::size_t kFehlt = static_cast<std::size_t>(-1);
+
+// The first call from position ab on that passt accepts.
+std::size_t Erster(const std::vector<Aufruf>& folge, std::size_t ab,
+                   const std::function<bool(const Aufruf&)>& passt) {
+  for (std::size_t i = ab; i < folge.size(); ++i)
+    if (passt(folge[i])) return i;
+  return kFehlt;
+}
+
+std::size_t Letzter(const std::vector<Aufruf>& folge,
+                    const std::function<bool(const Aufruf&)>& passt) {
+  for (std::size_t i = folge.size(); i-- > 0;)
+    if (passt(folge[i])) return i;
+  return kFehlt;
+}
+
+std::function<bool(const Aufruf&)> Ruf(const std::string& name, int fd) {
+  return [=](const Aufruf& a) { return a.name == name && a.fd == fd; };
+}
+
+std::string Lesbar(const std::vector<Aufruf>& folge) {
+  std::string s;
+  for (const auto& a : folge) {
+    s += "  " + a.name + "(" + std::to_string(a.fd);
+    if (!a.pfad.empty()) s += ", " + a.pfad;
+    if (!a.ziel.empty()) s += " -> " + a.ziel;
+    if (a.laenge >= 0) s += ", " + std::to_string(a.laenge);
+    s += ")\n";
+  }
+  return s;
+}
+
+const std::string kAlt = "alter Text\r\n" + std::string(2000, 'a');
+
+TEST(Speicherfolge, ANewFileBesideTheTargetIsWrittenSyncedClosedThenRenamedAndTheFolderSynced) {
+  const struct {
+    const char* name;
+    bool vorhanden;
+    std::string text;
+  } faelle[] = {
+      {"replacing a file with a longer text", true, kAlt + "\r\nneu " + std::string(70000, 'n')},
+      {"replacing a file with a shorter text", true, "kurz"},
+      {"a new file", false, "neu"},
+  };
+  for (const auto& fall : faelle) {
+    SCOPED_TRACE(fall.name);
+    Testordner ordner;
+    const fs::path ziel = ordner / "datei.txt";
+    if (fall.vorhanden) std::ofstream(ziel, std::ios::binary) << kAlt;
+
+    const auto folge = Aufzeichnen(ziel, fall.text);
+    SCOPED_TRACE("calls:\n" + Lesbar(folge));
+    EXPECT_EQ(Inhalt(ziel), fall.text);
+
+    const std::size_t anlegen =
+        Erster(folge, 0, [](const Aufruf& a) { return a.name == "mkostemp" && a.fd >= 0; });
+    ASSERT_NE(anlegen, kFehlt) << "no temporary file";
+    const Aufruf& zwischen = folge[anlegen];
+    EXPECT_EQ(fs::path(zwischen.pfad).parent_path(), ordner.Pfad())
+        << "the temporary file must be in the target's folder";
+    const int t = zwischen.fd;
+
+    // Every byte of the text goes to the temporary file, none elsewhere.
+    long long geschrieben = 0;
+    for (std::size_t i = 0; i < folge.size(); ++i) {
+      if (folge[i].name != "write") continue;
+      EXPECT_EQ(folge[i].fd, t) << "write #" << i << " is not to the temporary file";
+      EXPECT_GT(i, anlegen);
+      geschrieben += folge[i].laenge;
+    }
+    EXPECT_EQ(geschrieben, static_cast<long long>(fall.text.size()));
+    EXPECT_EQ(Erster(folge, 0, [](const Aufruf& a) { return a.name == "ftruncate"; }), kFehlt);
+
+    const std::size_t zuletztGeschrieben = Letzter(folge, Ruf("write", t));
+    const std::size_t sync =
+        Erster(folge, zuletztGeschrieben == kFehlt ? anlegen : zuletztGeschrieben, Ruf("fsync", t));
+    ASSERT_NE(sync, kFehlt) << "the temporary file is not synced after its last write";
+    const std::size_t zu = Erster(folge, sync, Ruf("close", t));
+    ASSERT_NE(zu, kFehlt) << "the temporary file is not closed after its sync";
+    const std::size_t umbenennen = Erster(folge, zu, [&](const Aufruf& a) {
+      return a.name == "rename" && a.pfad == zwischen.pfad && a.ziel == ziel.string();
+    });
+    ASSERT_NE(umbenennen, kFehlt)
+        << "the temporary file is not renamed over the target after closing";
+    const std::size_t ordnerAuf = Erster(folge, umbenennen, [&](const Aufruf& a) {
+      return a.name == "open" && a.fd >= 0 && a.pfad == ordner.Pfad().string();
+    });
+    ASSERT_NE(ordnerAuf, kFehlt) << "the folder is not opened after the rename";
+    EXPECT_NE(Erster(folge, ordnerAuf, Ruf("fsync", folge[ordnerAuf].fd)), kFehlt)
+        << "the folder is not synced after the rename";
+  }
+}
+
+TEST(Speicherfolge, WritingThroughTheNameReservesTheRoomFirstAndSyncsLast) {
+  // A second hard link keeps the save from replacing the file.
+  const struct {
+    const char* name;
+    std::string text;
+  } faelle[] = {
+      {"longer text", kAlt + "\r\nneu " + std::string(70000, 'n')},
+      {"shorter text", "kurz"},
+  };
+  for (const auto& fall : faelle) {
+    SCOPED_TRACE(fall.name);
+    Testordner ordner;
+    const fs::path ziel = ordner / "datei.txt";
+    std::ofstream(ziel, std::ios::binary) << kAlt;
+    fs::create_hard_link(ziel, ordner / "zweit.txt");
+
+    const auto folge = Aufzeichnen(ziel, fall.text);
+    SCOPED_TRACE("calls:\n" + Lesbar(folge));
+    EXPECT_EQ(Inhalt(ordner / "zweit.txt"), fall.text);
+    EXPECT_EQ(Erster(folge, 0, [](const Aufruf& a) { return a.name == "rename"; }), kFehlt);
+
+    const std::size_t auf = Erster(folge, 0, [&](const Aufruf& a) {
+      return a.name == "open" && a.fd >= 0 && a.pfad == ziel.string();
+    });
+    ASSERT_NE(auf, kFehlt);
+    const int fd = folge[auf].fd;
+    const auto aendert = [&](const Aufruf& a) {
+      return (a.name == "write" || a.name == "ftruncate") && a.fd == fd;
+    };
+
+    const std::size_t reservieren = Erster(folge, auf, Ruf("posix_fallocate", fd));
+    ASSERT_NE(reservieren, kFehlt) << "no room reserved";
+    EXPECT_EQ(folge[reservieren].anfang, 0);
+    EXPECT_EQ(folge[reservieren].laenge, static_cast<long long>(fall.text.size()));
+    const std::size_t ersteAenderung = Erster(folge, auf, aendert);
+    ASSERT_NE(ersteAenderung, kFehlt);
+    EXPECT_LT(reservieren, ersteAenderung) << "the file is changed before the room is reserved";
+
+    long long geschrieben = 0;
+    for (const auto& a : folge)
+      if (a.name == "write") {
+        EXPECT_EQ(a.fd, fd) << "a write not to the target";
+        geschrieben += a.laenge;
+      }
+    EXPECT_EQ(geschrieben, static_cast<long long>(fall.text.size()));
+
+    const std::size_t kuerzen = Letzter(folge, Ruf("ftruncate", fd));
+    ASSERT_NE(kuerzen, kFehlt) << "the file is not cut to the new length";
+    EXPECT_EQ(folge[kuerzen].laenge, static_cast<long long>(fall.text.size()));
+    EXPECT_EQ(Letzter(folge, aendert), kuerzen) << "the cut must come after the last write";
+    const std::size_t sync = Erster(folge, kuerzen, Ruf("fsync", fd));
+    ASSERT_NE(sync, kFehlt) << "the file is not synced after the cut";
+    EXPECT_NE(Erster(folge, sync, Ruf("close", fd)), kFehlt);
+  }
+}
+
+}  // namespace
+}  // namespace umlautix

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace umlautix {
+
+// A fresh folder below the temporary folder, removed with all it holds.
+// Others may look inside, so that tests can act as other users there.
+class Testordner {
+ public:
+  Testordner() {
+    std::string muster = (std::filesystem::temp_directory_path() / "umlautix-XXXXXX").string();
+    pfad_ = ::mkdtemp(muster.data());
+    ::chmod(pfad_.c_str(), 0755);
+  }
+  Testordner(const Testordner&) = delete;
+  Testordner& operator=(const Testordner&) = delete;
+  ~Testordner() {
+    std::error_code egal;
+    std::filesystem::remove_all(pfad_, egal);
+  }
+  std::filesystem::path operator/(const std::string& name) const { return pfad_ / name; }
+  const std::filesystem::path& Pfad() const { return pfad_; }
+
+ private:
+  std::filesystem::path pfad_;
+};
+
+inline std::string Inhalt(const std::filesystem::path& pfad) {
+  std::ifstream in(pfad, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace umlautix
