@@ -112,8 +112,14 @@ grep -qx /usr/bin/umlautix "$E2E_DIR/neu" || fehler "/usr/bin/umlautix gibt es s
 E2E_NACHARBEIT=entfernen
 apt_get install "$deb" >"$E2E_DIR/apt.log" 2>&1 || fehler "apt-get install: $(tail -n 20 "$E2E_DIR/apt.log")"
 gleich installed "$(zustand)" "Zustand nach apt-get install"
-gleich /usr/bin/umlautix "$(command -v umlautix)" "das Programm im Suchpfad"
-gleich /usr/share/man/man1/umlautix.1.gz "$(man -w umlautix)" "die Handbuchseite"
+for name in $(ls "$wurzel/usr/bin"); do
+  gleich "/usr/bin/$name" "$(command -v "$name")" "$name im Suchpfad"
+  gleich "/usr/share/man/man1/$name.1.gz" "$(man -w "$name" 2>&1)" "die Handbuchseite von $name"
+done
+# The command-line filter, where the package has it, converts from there.
+if [ -f "$wurzel/usr/bin/umlautix-umwandeln" ]; then
+  gleich 'B&auml;r &amp; &Ouml;l' "$(printf 'Bär & Öl' | umlautix-umwandeln)" "umlautix-umwandeln aus /usr/bin"
+fi
 
 programm_starten umlautix
 beenden_ohne_speichern "das installierte Programm"
