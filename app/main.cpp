@@ -2,6 +2,7 @@
 
 #include "Fenster.h"
 #include "Hauptfenster.h"
+#include "Sitzung.h"
 #include "Sprache.h"
 
 int main(int argc, char* argv[]) {
@@ -13,6 +14,7 @@ int main(int argc, char* argv[]) {
     qWarning("umlautix: Qts deutsche Übersetzung (qtbase_de) fehlt; "
              "Qts eigene Dialoge erscheinen englisch.");
   umlautix::FensterErzeugen();
+  umlautix::SitzungBeitreten(app);
   umlautix::Programmfenster->Show();
   app.exec();
   umlautix::FensterZerstoeren();

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <locale.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -207,6 +208,8 @@ const char* TextdateiFehler::what() const noexcept {
     case Art::Erstellen: return "text file cannot be created";
     case Art::Schreiben: return "text file write error";
     case Art::Kapazitaet: return "text too large";
+    case Art::Geraet: return "a device is not a text file";
+    case Art::KeineDaten: return "no data within the time allowed";
   }
   return "text file error";
 }
@@ -239,30 +242,53 @@ std::string ZeilenumbruecheVereinheitlichen(std::string bytes) {
   return text;
 }
 
-std::string TextdateiLesen(const std::string& pfad, std::size_t hoechstens) {
+std::string TextdateiLesen(const std::string& pfad, std::size_t hoechstens,
+                           Lesefristen fristen) {
   // Non-blocking, so that a named pipe without a writer cannot hang the
-  // program in open(); the reads below block as usual again.
+  // program in open().
   Deskriptor datei(::open(pfad.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (datei.get() < 0) throw TextdateiFehler(Art::Oeffnen, errno);
-  if (!Blockierend(datei.get())) throw TextdateiFehler(Art::Oeffnen, errno);
   struct stat st {};
   if (::fstat(datei.get(), &st) != 0) throw TextdateiFehler(Art::Oeffnen, errno);
   if (S_ISDIR(st.st_mode)) throw TextdateiFehler(Art::Oeffnen, EISDIR);
+  // A device has no end of its own (/dev/zero) or waits for input
+  // (a terminal); none of them holds a document.
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) throw TextdateiFehler(Art::Geraet, 0);
+  // A pipe stays non-blocking and is waited for below, within the fristen;
+  // a regular file is read as usual.
+  const bool strom = !S_ISREG(st.st_mode);
+  if (!strom && !Blockierend(datei.get())) throw TextdateiFehler(Art::Oeffnen, errno);
   const auto groesse = static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0);
   if (groesse > hoechstens) throw TextdateiFehler(Art::Kapazitaet, 0);
 
+  using Uhr = std::chrono::steady_clock;
+  const Uhr::time_point ende = Uhr::now() + fristen.gesamt;
+  const auto warten = [&] {
+    const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(ende - Uhr::now());
+    if (rest.count() <= 0) throw TextdateiFehler(Art::KeineDaten, 0);
+    pollfd bereit{datei.get(), POLLIN, 0};
+    const int ergebnis = ::poll(&bereit, 1, static_cast<int>(std::min(rest, fristen.pause).count()));
+    if (ergebnis < 0 && errno != EINTR) throw TextdateiFehler(Art::Oeffnen, errno);
+    if (ergebnis == 0) throw TextdateiFehler(Art::KeineDaten, 0);
+  };
+
   // Room for one byte more than the file has, so that a file that grew
-  // since fstat is noticed and read on.
+  // since fstat is noticed and read on; never more than one byte beyond
+  // hoechstens, which is enough to tell that the text is too large.
   std::string roh(groesse + 1, '\0');
   std::size_t gelesen = 0;
   for (;;) {
     if (gelesen == roh.size()) {
       if (roh.size() > hoechstens) throw TextdateiFehler(Art::Kapazitaet, 0);
-      roh.resize(roh.size() < 65536 ? 65536 : roh.size() * 2);
+      roh.resize(std::min(std::max<std::size_t>(roh.size() * 2, 65536), hoechstens + 1));
     }
     const ssize_t n = ::read(datei.get(), roh.data() + gelesen, roh.size() - gelesen);
     if (n < 0) {
       if (errno == EINTR) continue;
+      if (strom && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        warten();
+        continue;
+      }
       throw TextdateiFehler(Art::Oeffnen, errno);
     }
     if (n == 0) break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <exception>
 #include <string>
@@ -23,6 +24,8 @@ class TextdateiFehler : public std::exception {
     Erstellen,   // the file cannot be created or replaced
     Schreiben,   // fewer bytes reached the disk than the text has
     Kapazitaet,  // the text is larger than the reader may take
+    Geraet,      // a device, which is never read as a text
+    KeineDaten,  // a pipe whose data stopped coming, or came too slowly
   };
 
   TextdateiFehler(Art art, int fehlernummer);
@@ -35,10 +38,22 @@ class TextdateiFehler : public std::exception {
   int fehlernummer_;
 };
 
+// How long reading a pipe may take: the most time without new data, and
+// the most time in all.
+struct Lesefristen {
+  std::chrono::milliseconds pause{2000};
+  std::chrono::milliseconds gesamt{10000};
+};
+
 // The whole file at pfad with its line breaks made CR LF. A file, or a
 // text after the line breaks are made CR LF, of more than hoechstens bytes
-// raises Kapazitaet; the size is checked before the file is read.
-std::string TextdateiLesen(const std::string& pfad, std::size_t hoechstens);
+// raises Kapazitaet; the size is checked before the file is read, and no
+// more than one byte beyond hoechstens is ever read.
+// Devices are refused (Geraet) without reading. A named pipe or a socket
+// is read up to its end only while its data keeps coming within the
+// fristen; otherwise KeineDaten. A pipe without a writer is empty.
+std::string TextdateiLesen(const std::string& pfad, std::size_t hoechstens,
+                           Lesefristen fristen = {});
 
 // Writes text to pfad exactly as it is, so that a failed save leaves the
 // previous file whole and a successful one changes nothing but the content.

@@ -169,20 +169,24 @@ static_assert(referenzenOhneRueckwirkung(rueckPaare, std::size(rueckPaare)));
 // in virtual machines. Huge pages turn that into a few faults. This is only
 // a hint to the kernel; where it fails, everything stays correct, only
 // slower.
-std::string puffer(std::size_t laenge) {
-  std::string s;
-  s.reserve(laenge);
+void puffer(std::string& s, std::size_t laenge) {
+  // A buffer that is large enough already is reused: for text that comes
+  // piece by piece, that saves allocating and zeroing it each time.
+  if (s.capacity() < laenge) {
+    std::string neu;
+    neu.reserve(laenge);
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-  constexpr std::uintptr_t grosseSeite = std::uintptr_t{2} << 20;
-  if (laenge >= 2 * grosseSeite) {
-    const auto anfang = reinterpret_cast<std::uintptr_t>(&s[0]);
-    const std::uintptr_t von = (anfang + grosseSeite - 1) & ~(grosseSeite - 1);
-    const std::uintptr_t bis = (anfang + laenge) & ~(grosseSeite - 1);
-    if (bis > von) madvise(reinterpret_cast<void*>(von), bis - von, MADV_HUGEPAGE);
-  }
+    constexpr std::uintptr_t grosseSeite = std::uintptr_t{2} << 20;
+    if (laenge >= 2 * grosseSeite) {
+      const auto anfang = reinterpret_cast<std::uintptr_t>(&neu[0]);
+      const std::uintptr_t von = (anfang + grosseSeite - 1) & ~(grosseSeite - 1);
+      const std::uintptr_t bis = (anfang + laenge) & ~(grosseSeite - 1);
+      if (bis > von) madvise(reinterpret_cast<void*>(von), bis - von, MADV_HUGEPAGE);
+    }
 #endif
+    s.swap(neu);
+  }
   s.resize(laenge);
-  return s;
 }
 
 // ---------------------------------------------------------------------------
@@ -517,7 +521,7 @@ UMLAUTIX_EINBETTEN void kopiere64(char* ziel, const unsigned char* p, std::index
 }
 
 template <class S, const auto& G, const ByteErsatz& T>
-UMLAUTIX_EINBETTEN std::string hinKern(std::string_view text) {
+UMLAUTIX_EINBETTEN void hinKern(std::string_view text, std::string& ergebnis) {
   const auto* anfang = reinterpret_cast<const unsigned char*>(text.data());
   const auto* ende = anfang + text.size();
 
@@ -527,7 +531,7 @@ UMLAUTIX_EINBETTEN std::string hinKern(std::string_view text) {
   for (; ende - p >= 64; p += 64) summe = S::plus64(summe, mehrlaenge64<S, G>(p, register64<S>));
   const std::size_t mehr = static_cast<std::size_t>(S::summe64(summe)) + mehrlaengeSkalar(p, ende, T);
 
-  std::string ergebnis = puffer(text.size() + mehr);
+  puffer(ergebnis, text.size() + mehr);
   char* ziel = &ergebnis[0];
 
   // Second pass. Before each hit the piece in front of it is written with a
@@ -557,7 +561,6 @@ UMLAUTIX_EINBETTEN std::string hinKern(std::string_view text) {
   ziel = ersetzeSkalar(p, ende, ziel, T);
   assert(ziel == ergebnis.data() + ergebnis.size());
   (void)ziel;
-  return ergebnis;
 }
 
 template <class S, std::size_t... K>
@@ -566,12 +569,12 @@ UMLAUTIX_EINBETTEN std::uint64_t undBits64(const unsigned char* p, std::index_se
 }
 
 template <class S>
-UMLAUTIX_EINBETTEN std::string rueckKern(std::string_view text) {
+UMLAUTIX_EINBETTEN void rueckKern(std::string_view text, std::string& ergebnis) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* ende = p + text.size();
   // Every replacement shortens, so the input's length is enough; at the end
   // the result is only truncated, which allocates nothing.
-  std::string ergebnis = puffer(text.size());
+  puffer(ergebnis, text.size());
   char* const anfang = &ergebnis[0];
   char* ziel = anfang;
 
@@ -602,21 +605,20 @@ UMLAUTIX_EINBETTEN std::string rueckKern(std::string_view text) {
   }
   ziel = rueckSkalar(p, ende, ziel);
   ergebnis.resize(static_cast<std::size_t>(ziel - anfang));
-  return ergebnis;
 }
 
 template <const auto& G, const ByteErsatz& T>
-std::string hinSse2(std::string_view text) {
-  return hinKern<Sse2, G, T>(text);
+void hinSse2(std::string_view text, std::string& ergebnis) {
+  return hinKern<Sse2, G, T>(text, ergebnis);
 }
-std::string rueckSse2(std::string_view text) { return rueckKern<Sse2>(text); }
+void rueckSse2(std::string_view text, std::string& ergebnis) { return rueckKern<Sse2>(text, ergebnis); }
 
 #if defined(UMLAUTIX_AVX2)
 template <const auto& G, const ByteErsatz& T>
-UMLAUTIX_MIT_AVX2 std::string hinAvx2(std::string_view text) {
-  return hinKern<Avx2, G, T>(text);
+UMLAUTIX_MIT_AVX2 void hinAvx2(std::string_view text, std::string& ergebnis) {
+  return hinKern<Avx2, G, T>(text, ergebnis);
 }
-UMLAUTIX_MIT_AVX2 std::string rueckAvx2(std::string_view text) { return rueckKern<Avx2>(text); }
+UMLAUTIX_MIT_AVX2 void rueckAvx2(std::string_view text, std::string& ergebnis) { return rueckKern<Avx2>(text, ergebnis); }
 
 bool kannAvx2() {
   static const bool kann = [] {
@@ -628,37 +630,35 @@ bool kannAvx2() {
 #endif
 
 template <const auto& G, const ByteErsatz& T>
-std::string hin(std::string_view text) {
+void hin(std::string_view text, std::string& ergebnis) {
 #if defined(UMLAUTIX_AVX2)
-  if (kannAvx2()) return hinAvx2<G, T>(text);
+  if (kannAvx2()) return hinAvx2<G, T>(text, ergebnis);
 #endif
-  return hinSse2<G, T>(text);
+  return hinSse2<G, T>(text, ergebnis);
 }
 
-std::string rueck(std::string_view text) {
+void rueck(std::string_view text, std::string& ergebnis) {
 #if defined(UMLAUTIX_AVX2)
-  if (kannAvx2()) return rueckAvx2(text);
+  if (kannAvx2()) return rueckAvx2(text, ergebnis);
 #endif
-  return rueckSse2(text);
+  return rueckSse2(text, ergebnis);
 }
 
 #else  // without SSE2
 
 template <const auto& G, const ByteErsatz& T>
-std::string hin(std::string_view text) {
+void hin(std::string_view text, std::string& ergebnis) {
   const auto* anfang = reinterpret_cast<const unsigned char*>(text.data());
   const auto* ende = anfang + text.size();
-  std::string ergebnis = puffer(text.size() + mehrlaengeSkalar(anfang, ende, T));
+  puffer(ergebnis, text.size() + mehrlaengeSkalar(anfang, ende, T));
   ersetzeSkalar(anfang, ende, &ergebnis[0], T);
-  return ergebnis;
 }
 
-std::string rueck(std::string_view text) {
+void rueck(std::string_view text, std::string& ergebnis) {
   const auto* anfang = reinterpret_cast<const unsigned char*>(text.data());
-  std::string ergebnis = puffer(text.size());
+  puffer(ergebnis, text.size());
   char* ziel = rueckSkalar(anfang, anfang + text.size(), &ergebnis[0]);
   ergebnis.resize(static_cast<std::size_t>(ziel - ergebnis.data()));
-  return ergebnis;
 }
 
 #endif
@@ -671,13 +671,27 @@ bool istFolge(const Folge& liste, const Folge& eingebaut) {
 
 }  // namespace
 
-std::string Umwandeln(std::string_view text, const Folge& liste) {
+void Umwandeln(std::string_view text, const Folge& liste, std::string& ergebnis) {
+  // An empty view may point nowhere, and not even an empty copy may be
+  // made from nowhere.
+  if (text.empty()) {
+    ergebnis.clear();
+    return;
+  }
   if (istFolge(liste, HinOhneKlammerFolge))
-    return hin<gruppenOhneKlammer, ersatzOhneKlammer>(text);
-  if (istFolge(liste, HinMitKlammerFolge))
-    return hin<gruppenMitKlammer, ersatzMitKlammer>(text);
-  if (istFolge(liste, RueckFolge)) return rueck(text);
-  return UmwandelnSchrittweise(text, liste);
+    hin<gruppenOhneKlammer, ersatzOhneKlammer>(text, ergebnis);
+  else if (istFolge(liste, HinMitKlammerFolge))
+    hin<gruppenMitKlammer, ersatzMitKlammer>(text, ergebnis);
+  else if (istFolge(liste, RueckFolge))
+    rueck(text, ergebnis);
+  else
+    ergebnis = UmwandelnSchrittweise(text, liste);
+}
+
+std::string Umwandeln(std::string_view text, const Folge& liste) {
+  std::string ergebnis;
+  Umwandeln(text, liste, ergebnis);
+  return ergebnis;
 }
 
 }  // namespace umlautix

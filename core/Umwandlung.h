@@ -56,6 +56,11 @@ extern const Folge RueckFolge;
 // UmwandelnSchrittweise.
 std::string Umwandeln(std::string_view text, const Folge& liste);
 
+// The same into an existing string, whose content is replaced and whose
+// memory is reused when it is large enough: for text that comes in many
+// pieces. `text` must not lie inside `ergebnis`.
+void Umwandeln(std::string_view text, const Folge& liste, std::string& ergebnis);
+
 // The slow, obvious form of the rule above: one pass and one new string per
 // pair. For arbitrary sequences, and as the reference in tests.
 std::string UmwandelnSchrittweise(std::string_view text, const Folge& liste);

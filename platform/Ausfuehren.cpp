@@ -1,5 +1,7 @@
 #include "Ausfuehren.h"
 
+#include <new>
+
 #include "Fehler.h"
 #include "Interaktion.h"
 
@@ -11,8 +13,14 @@ bool Ausfuehren(const std::function<void()>& handler) {
     return true;
   } catch (const PlattformFehler& fehler) {
     Dialoge().Fehlerbox(fehler.Meldung());
-    return false;
+  } catch (const std::bad_alloc&) {
+    Dialoge().Fehlerbox(QStringLiteral("Nicht genügend Arbeitsspeicher für diesen Befehl"));
+  } catch (const std::exception& fehler) {
+    Dialoge().Fehlerbox(
+        QStringLiteral("Der Befehl wurde wegen eines unerwarteten Fehlers abgebrochen (%1)")
+            .arg(QString::fromUtf8(fehler.what())));
   }
+  return false;
 }
 
 }  // namespace umlautix

@@ -38,10 +38,25 @@ QString Endung(QString defaultExt) {
   return defaultExt;
 }
 
+// Qt shows the bytes of a name that are no UTF-8 as U+FFFD and then finds
+// no file of that name. Such a name is handed on, so that the command says
+// why it cannot use it, rather than the dialog saying the file is missing.
+class Dateidialog : public QFileDialog {
+ protected:
+  void accept() override {
+    const QStringList namen = selectedFiles();
+    if (!namen.isEmpty() && namen.front().contains(QChar::ReplacementCharacter)) {
+      QDialog::accept();
+      return;
+    }
+    QFileDialog::accept();
+  }
+};
+
 }  // namespace
 
 bool DateiDialogAusfuehren(TOpenDialog& dialog, bool speichern) {
-  QFileDialog qt;
+  Dateidialog qt;
   qt.setOption(QFileDialog::DontUseNativeDialog);
   qt.setOption(QFileDialog::HideNameFilterDetails);
   qt.setAcceptMode(speichern ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

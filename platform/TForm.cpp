@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <utility>
 
 #include "Ausfuehren.h"
 #include "Sprache.h"
@@ -106,6 +107,7 @@ void TForm::Show() {
       windowHandle()->setTransientParent(gHauptfenster->windowHandle());
     }
   }
+  durchRahmen_ = false;
   setWindowState(windowState() & ~Qt::WindowMinimized);
   show();
   raise();
@@ -142,31 +144,45 @@ void TForm::showEvent(QShowEvent* event) {
 void TForm::closeEvent(QCloseEvent* event) {
   if (this != gHauptfenster) {
     event->accept();
-    return;  // hideEvent gives the main window back
+    durchRahmen_ = true;  // hideEvent gives the main window back
+    return;
   }
   // A disabled window takes no input, its frame's close button included.
   if (event->spontaneous() && !isEnabled()) {
     event->ignore();
     return;
   }
-  bool CanClose = true;
-  const bool ok = Ausfuehren([&] {
-    if (OnCloseQuery) OnCloseQuery(CanClose);
-  });
-  if (!ok || !CanClose) {
+  if (!Schliessabfrage()) {
     event->ignore();
     return;
   }
   event->accept();
+  OhneFrageBeenden();
+}
+
+bool TForm::Schliessabfrage() {
+  bool CanClose = true;
+  const bool ok = Ausfuehren([&] {
+    if (OnCloseQuery) OnCloseQuery(CanClose);
+  });
+  return ok && CanClose;
+}
+
+void TForm::OhneFrageBeenden() {
   gProgrammEndet = true;
-  QCoreApplication::quit();
+  // Not quit(): that may ask every window to close, the main window's
+  // close query included, which has had its turn already.
+  QCoreApplication::exit(0);
 }
 
 void TForm::hideEvent(QHideEvent* event) {
   QMainWindow::hideEvent(event);
   if (event->spontaneous() || gProgrammEndet) return;  // minimised, or the end
+  // Only a close through the frame gives the main window back here; a
+  // button that hides its window decides itself what the main window does.
+  const bool durchRahmen = std::exchange(durchRahmen_, false);
   if (OnHide) Ausfuehren(OnHide);
-  if (blockierend_ && gHauptfenster && !gHauptfenster->isEnabled()) {
+  if (durchRahmen && blockierend_ && gHauptfenster && !gHauptfenster->isEnabled()) {
     // Closed through the frame while it still blocked the main window.
     gHauptfenster->Show();
     gHauptfenster->setEnabled(true);

@@ -33,6 +33,10 @@ class TForm : public QMainWindow {
   // Hides a secondary window; on the main window runs the close query and,
   // when it consents, ends the program.
   void Close();
+  // Runs the close query through the dispatch; true when it consents.
+  bool Schliessabfrage();
+  // Ends the event loop without asking; no window comes back meanwhile.
+  static void OhneFrageBeenden();
 
   // A blocking window that is closed through its frame gives the main
   // window back, shown and enabled, without any button's work.
@@ -63,6 +67,8 @@ class TForm : public QMainWindow {
   bool blockierend_ = false;
   bool festeGroesse_ = false;
   bool schonGezeigt_ = false;
+  // Set by a close through the frame, taken by the hiding that follows.
+  bool durchRahmen_ = false;
 };
 
 // The primary screen's area; a common screen size where the platform has

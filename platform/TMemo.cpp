@@ -9,7 +9,10 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 
+#include "Ausfuehren.h"
 #include "Windows1252.h"
 
 namespace umlautix {
@@ -31,7 +34,59 @@ bool NurWindows1252Zeichen(const QString& text) {
   return std::all_of(text.begin(), text.end(), [](QChar c) { return InWindows1252(c); });
 }
 
+// Characters the field counts for bytes given to it: a lone CR or LF
+// becomes a CR LF there.
+std::size_t FeldZeichen(std::string_view text) {
+  std::size_t zeichen = text.size();
+  for (std::size_t i = text.find_first_of("\r\n"); i != std::string_view::npos;
+       i = text.find_first_of("\r\n", i + 1)) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    else ++zeichen;
+  }
+  return zeichen;
+}
+
+// Characters the field counts for text inserted as it is: every line
+// break character starts a line of its own, two characters in the text.
+std::size_t FeldZeichen(const QString& text) {
+  std::size_t zeichen = static_cast<std::size_t>(text.size());
+  for (const QChar c : text)
+    if (c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+      ++zeichen;
+  return zeichen;
+}
+
+// Characters a key press adds to the text.
+std::size_t GetippteZeichen(const QKeyEvent& taste) {
+  if (taste.key() == Qt::Key_Return || taste.key() == Qt::Key_Enter) return 2;
+  const QString text = taste.text();
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](QChar c) {
+    return c.unicode() >= 0x20 && c.unicode() != 0x7F;
+  }));
+}
+
+// Qt's text classes pass no exception on cleanly: memory running out
+// inside them would leave the document half changed or leak what they had
+// built. So before they take on a large piece of work, room for it is
+// tried out here, where running out still changes nothing.
+void RaumPruefen(std::size_t zeichen) {
+  // The document's own UTF-16 copy of the text, and room for it to grow.
+  constexpr std::size_t kBytesProZeichen = 4;
+  constexpr std::size_t kKleinGenug = std::size_t{1} << 16;
+  if (zeichen < kKleinGenug) return;
+  void* probe = std::malloc(zeichen * kBytesProZeichen);
+  if (!probe) throw std::bad_alloc();
+  // Kept out of reach of the optimiser, which may drop an unused pair.
+  static void* volatile abgelegt;
+  abgelegt = probe;
+  std::free(abgelegt);
+}
+
 }  // namespace
+
+PlattformFehler KapazitaetsFehler() {
+  return PlattformFehler(QStringLiteral("Text überschreitet Memo-Kapazität"));
+}
 
 TMemo::TMemo(QWidget* eltern) : QPlainTextEdit(eltern) {
   setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -49,39 +104,60 @@ TMemo::TMemo(QWidget* eltern) : QPlainTextEdit(eltern) {
 
 std::string TMemo::GanzerText() const {
   if (bytes_) return *bytes_;
+  RaumPruefen(static_cast<std::size_t>(TextLaenge()));
   return NachWindows1252(document()->toRawText());
 }
 
 void TMemo::ErsetzeGanzenText(std::string_view text) {
   if (static_cast<size_t>(TextLaenge()) == text.size() && GanzerText() == text) return;
+  if (FeldZeichen(text) > maxLength_) throw KapazitaetsFehler();
+  // Whatever may run out of memory is done before the field changes.
+  QString neu = AusWindows1252(text);
+  // Reading the field back costs as much as filling it; until the next
+  // edit the bytes just given are the text, provided every line break in
+  // them already is a CR LF (the field turns a lone CR or LF into one).
+  std::optional<std::string> bytes;
+  if (NurCrLfZeilenumbrueche(text)) bytes.emplace(text);
+  RaumPruefen(static_cast<std::size_t>(neu.size()));
   steuerzeichenMoeglich_ = std::any_of(text.begin(), text.end(), [](char c) {
     return c != '\r' && c != '\n' &&
            IstSteuerzeichen(Windows1252Zeichen(static_cast<unsigned char>(c)));
   });
   // setPlainText also empties the undo stack and puts the caret at 0.
   ganzerTextWirdErsetzt_ = true;
-  setPlainText(AusWindows1252(text));
+  setPlainText(neu);
   ganzerTextWirdErsetzt_ = false;
   verticalScrollBar()->setValue(0);
-  // Reading the field back costs as much as filling it; until the next
-  // edit the bytes just given are the text, provided every line break in
-  // them already is a CR LF (the field turns a lone CR or LF into one).
-  if (NurCrLfZeilenumbrueche(text)) bytes_ = std::string(text);
+  bytes_ = std::move(bytes);
 }
 
 std::string TMemo::SelektierterText() const {
+  RaumPruefen(static_cast<std::size_t>(SelLength()));
   return NachWindows1252(textCursor().selectedText());
 }
 
 void TMemo::ErsetzeSelektion(std::string_view text) {
+  KapazitaetPruefen(FeldZeichen(text));
+  const QString neu = AusWindows1252(text);
+  RaumPruefen(static_cast<std::size_t>(neu.size()));
   QTextCursor cursor = textCursor();
   // A conversion is not one of the user's edits: it cannot be taken back
   // piecemeal, so the undo stack is emptied rather than given a step.
   document()->setUndoRedoEnabled(false);
-  cursor.insertText(AusWindows1252(text));
+  cursor.insertText(neu);
   document()->setUndoRedoEnabled(true);
   setTextCursor(cursor);
   ensureCursorVisible();
+}
+
+void TMemo::KapazitaetPruefen(std::size_t hinzu) const {
+  const auto bleibt = static_cast<std::size_t>(TextLaenge() - SelLength());
+  if (hinzu > maxLength_ || bleibt > maxLength_ - hinzu) throw KapazitaetsFehler();
+}
+
+bool TMemo::PasstHinein(std::size_t hinzu) const {
+  // A key that adds nothing (Backspace, a caret move) is always taken.
+  return hinzu == 0 || Ausfuehren([&] { KapazitaetPruefen(hinzu); });
 }
 
 void TMemo::AllesMarkieren() { selectAll(); }
@@ -333,6 +409,10 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
     event->ignore();
     return;
   }
+  if (!isReadOnly() && !PasstHinein(GetippteZeichen(*event))) {
+    event->accept();  // refused, and no further
+    return;
+  }
   const bool zeilenEnde = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
   if (zeilenEnde && (event->modifiers() & Qt::ShiftModifier)) {
     // Shift+Enter would insert a soft line separator; the document knows
@@ -355,6 +435,10 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
 }
 
 void TMemo::inputMethodEvent(QInputMethodEvent* event) {
+  if (!event->commitString().isEmpty() && !PasstHinein(FeldZeichen(event->commitString()))) {
+    event->accept();
+    return;
+  }
   if (NurWindows1252Zeichen(event->commitString())) {
     QPlainTextEdit::inputMethodEvent(event);
     return;
@@ -369,10 +453,17 @@ bool TMemo::canInsertFromMimeData(const QMimeData* quelle) const { return quelle
 
 void TMemo::insertFromMimeData(const QMimeData* quelle) {
   if (!quelle || !quelle->hasText()) return;
-  // Plain text only; what cannot be written in Windows-1252 becomes "?"
-  // as it enters, so what the field shows is what a save writes.
-  insertPlainText(NurWindows1252(quelle->text()));
-  ensureCursorVisible();
+  // Qt calls this for a paste or a drop from code that cannot pass an
+  // exception on: a failure is shown here and leaves the text as it was.
+  Ausfuehren([&] {
+    // Plain text only; what cannot be written in Windows-1252 becomes "?"
+    // as it enters, so what the field shows is what a save writes.
+    const QString text = NurWindows1252(quelle->text());
+    KapazitaetPruefen(FeldZeichen(text));
+    RaumPruefen(static_cast<std::size_t>(text.size()));
+    insertPlainText(text);
+    ensureCursorVisible();
+  });
 }
 
 QMimeData* TMemo::createMimeDataFromSelection() const {

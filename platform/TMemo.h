@@ -12,7 +12,12 @@
 #include <string>
 #include <string_view>
 
+#include "Fehler.h"
+
 namespace umlautix {
+
+// "Text überschreitet Memo-Kapazität": the text would not fit the field.
+PlattformFehler KapazitaetsFehler();
 
 // The multi-line text field that holds the document. Outside this class
 // the text is Windows-1252 bytes with CR LF line breaks; inside, Qt holds
@@ -28,6 +33,8 @@ class TMemo : public QPlainTextEdit {
   std::string GanzerText() const;
   // Does nothing when the text is equal. Otherwise nothing stays selected,
   // the caret stands at 0, the start is in view and nothing is left to undo.
+  // A text longer than MaxLength raises the capacity error; the field is
+  // then as it was.
   void ErsetzeGanzenText(std::string_view text);
 
   // The field's lines read from and written to a text file (Windows-1252
@@ -40,10 +47,17 @@ class TMemo : public QPlainTextEdit {
   // text a person edits, small enough that the field stays responsive.
   static constexpr std::size_t Kapazitaet = std::size_t{256} << 20;
 
+  // The most characters the field holds, Kapazitaet unless set otherwise.
+  // No command, paste or keystroke takes the text beyond it, so whatever is
+  // saved from the field can be loaded again.
+  std::size_t MaxLength() const { return maxLength_; }
+  void SetMaxLength(std::size_t laenge) { maxLength_ = laenge; }
+
   // Read and replace the selection.
   std::string SelektierterText() const;
   // The caret ends directly after the inserted text, scrolled into view;
-  // nothing is left to undo.
+  // nothing is left to undo. Raises the capacity error, changing nothing,
+  // when the text would grow beyond MaxLength.
   void ErsetzeSelektion(std::string_view text);
 
   void AllesMarkieren();
@@ -101,6 +115,12 @@ class TMemo : public QPlainTextEdit {
   bool PasstInEineZeile(QStringView text) const;
   void BreitenMessen() const;
   void SteuerzeichenSuchen(int position, int anzahl);
+  // Raises the capacity error when the selection, replaced by hinzu
+  // characters (line breaks counted two), would make the text too long.
+  void KapazitaetPruefen(std::size_t hinzu) const;
+  // The same for the user's own edits: shows the error instead of raising
+  // it and returns whether the edit may go ahead.
+  bool PasstHinein(std::size_t hinzu) const;
 
   QList<QKeySequence> menuTasten_;
   QFontDatabase::WritingSystem schriftsystem_ = QFontDatabase::Any;
@@ -116,6 +136,7 @@ class TMemo : public QPlainTextEdit {
   mutable double breitestes_ = 0;
   bool steuerzeichenMoeglich_ = false;
   bool ganzerTextWirdErsetzt_ = false;
+  std::size_t maxLength_ = Kapazitaet;
   // The whole text as bytes, kept from the last replacement of the whole
   // text until the document changes.
   std::optional<std::string> bytes_;

@@ -3,35 +3,56 @@
 #include "Fehler.h"
 #include "TMemo.h"
 #include "Textdatei.h"
+#include "Wartecursor.h"
 
 namespace umlautix {
 namespace {
 
 using Art = TextdateiFehler::Art;
 
+PlattformFehler OeffnenFehler(const QString& pfad, const QString& grund) {
+  return PlattformFehler(QStringLiteral("Datei %1 kann nicht geöffnet werden. %2").arg(pfad, grund));
+}
+
+PlattformFehler ErstellenFehler(const QString& pfad, const QString& grund) {
+  return PlattformFehler(
+      QStringLiteral("Datei \"%1\" kann nicht erstellt werden. %2").arg(pfad, grund));
+}
+
 PlattformFehler Meldung(const TextdateiFehler& fehler, const QString& pfad) {
   const QString grund = QString::fromStdString(Systemgrund(fehler.Fehlernummer()));
   switch (fehler.art()) {
-    case Art::Oeffnen:
-      return PlattformFehler(QStringLiteral("Datei %1 kann nicht geöffnet werden. %2").arg(pfad, grund));
-    case Art::Erstellen:
-      return PlattformFehler(QStringLiteral("Datei \"%1\" kann nicht erstellt werden. %2").arg(pfad, grund));
-    case Art::Schreiben:
-      return PlattformFehler(QStringLiteral("Stream-Schreibfehler"));
-    case Art::Kapazitaet:
-      break;
+    case Art::Oeffnen: return OeffnenFehler(pfad, grund);
+    case Art::Erstellen: return ErstellenFehler(pfad, grund);
+    case Art::Schreiben: return PlattformFehler(QStringLiteral("Stream-Schreibfehler"));
+    case Art::Geraet:
+      return OeffnenFehler(pfad, QStringLiteral("Sie ist ein Gerät und keine Textdatei"));
+    case Art::KeineDaten:
+      return OeffnenFehler(pfad, QStringLiteral("Ihre Daten kommen nicht in angemessener Zeit"));
+    case Art::Kapazitaet: break;
   }
-  return PlattformFehler(QStringLiteral("Text überschreitet Memo-Kapazität"));
+  return KapazitaetsFehler();
 }
+
+const QString kUnlesbarerName = QStringLiteral(
+    "Der Name enthält Bytes, die keine Zeichen in UTF-8 sind; bitte benennen Sie die Datei "
+    "oder ihren Ordner um");
+
+// Qt shows a name's bytes that are no UTF-8 as U+FFFD and cannot turn the
+// name back into them: encoding it would name another file. Such a path is
+// refused before anything is opened.
+bool NameVerlorenGegangen(const QString& pfad) { return pfad.contains(QChar::ReplacementCharacter); }
 
 std::string Dateiname(const QString& pfad) { return QFile::encodeName(pfad).toStdString(); }
 
 }  // namespace
 
 void TMemo::Laden(const QString& pfad) {
+  if (NameVerlorenGegangen(pfad)) throw OeffnenFehler(pfad, kUnlesbarerName);
+  const Wartecursor warten;
   std::string text;
   try {
-    text = TextdateiLesen(Dateiname(pfad), Kapazitaet);
+    text = TextdateiLesen(Dateiname(pfad), maxLength_);
   } catch (const TextdateiFehler& fehler) {
     throw Meldung(fehler, pfad);
   }
@@ -39,6 +60,8 @@ void TMemo::Laden(const QString& pfad) {
 }
 
 void TMemo::Speichern(const QString& pfad) const {
+  if (NameVerlorenGegangen(pfad)) throw ErstellenFehler(pfad, kUnlesbarerName);
+  const Wartecursor warten;
   try {
     TextdateiSchreiben(Dateiname(pfad), GanzerText());
   } catch (const TextdateiFehler& fehler) {

@@ -14,13 +14,15 @@ PAKETE=(
   fortunes-de
   locales-all
   x11-utils x11-xkb-utils desktop-file-utils
+  libsm-dev libice-dev dbus-daemon
   dpkg-dev lintian appstream man-db xdg-utils
   cups cups-client cups-bsd printer-driver-cups-pdf
 )
 
-# For bench/startzeit.sh only: a Qt editor from Debian to compare with.
+# For bench/startzeit.sh only: a Qt editor from Debian to compare with;
+# for bench/umwandeln_filter.sh the time program that measures memory.
 if [ "${1:-}" = bench ]; then
-  PAKETE+=(featherpad)
+  PAKETE+=(featherpad time)
 fi
 
 fehlend=()

@@ -2,13 +2,19 @@
 
 #include "Hauptfenster.h"
 #include "Zeilendrucker.h"
+#include "Wartecursor.h"
 #include "Zeilenzaehler.h"
 
 namespace umlautix {
 
 void TProgrammfenster::ZeilenzaehlerClick(QObject*) {
-  const int zeilen = TextFeld->ZeilenAnzahl();
-  const qsizetype zeichen = TextFeld->TextLaenge();
+  int zeilen = 0;
+  qsizetype zeichen = 0;
+  {
+    const Wartecursor warten;
+    zeilen = TextFeld->ZeilenAnzahl();
+    zeichen = TextFeld->TextLaenge();
+  }
   ZeilenFenster->ZeilenZaehlerLabel->SetText(QString::number(zeilen) +
                                              QStringLiteral(" Zeilen\r") +
                                              QString::number(zeichen) +
@@ -24,6 +30,7 @@ void TProgrammfenster::MarkierenClick(QObject*) { TextFeld->AllesMarkieren(); }
 
 void TProgrammfenster::DruckenClick(QObject*) {
   if (!DialogDrucken.Execute()) return;
+  const Wartecursor warten;
   TZeilendrucker drucker(DialogDrucken.Drucker());
   drucker.Oeffnen();
   drucker.SetSchrift(TextFeld->font(), TextFeld->Schriftfarbe());

@@ -3,6 +3,7 @@
 #include "Hinweisfenster2.h"
 #include "Html.h"
 #include "Umwandlung.h"
+#include "Wartecursor.h"
 
 namespace umlautix {
 namespace {
@@ -20,10 +21,12 @@ void Warnen(TForm& fenster, TLabel& warntext) {
 }
 
 void GanzenTextUmwandeln(TMemo& feld, const Folge& liste) {
+  const Wartecursor warten;
   feld.ErsetzeGanzenText(Umwandeln(feld.GanzerText(), liste));
 }
 
 void SelektionUmwandeln(TMemo& feld, const Folge& liste) {
+  const Wartecursor warten;
   feld.ErsetzeSelektion(Umwandeln(feld.SelektierterText(), liste));
 }
 

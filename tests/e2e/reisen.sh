@@ -166,7 +166,7 @@ reise_beenden() {
     tasten "$antwort"
     ende_warten
     [ "$PROGRAMM_RC" -eq 0 ] || fehler "Exit-Code $PROGRAMM_RC nach \"$ende\" mit Text \"$text\""
-    neu=$(find "$DATEN" "$E2E_DIR/heim$E2E_LAUF" -type f -newer "$E2E_DIR/display" | head -n1)
+    neu=$(neue_dateien | head -n1)
     [ -z "$neu" ] || fehler "beim Beenden geschrieben: $neu"
   done <<'TABELLE'
 Tschüß, bis morgen!|alt+d b|ja|alt+n
@@ -286,10 +286,6 @@ reise_fehler_speichern() {
   bytes_erwartet "$DATEN/gerettet.txt" 'Bitte nicht verlieren: \xd6l' "gerettete Datei"
   [ ! -e "$DATEN/fehlt" ] || fehler "der fehlende Ordner wurde angelegt"
 }
-
-# The error box carries the program's title, like the main window.
-fehlerbox_da() { [ "$(anzahl_sichtbar "Umlautix")" -eq 2 ]; }
-fehlerbox_weg() { [ "$(anzahl_sichtbar "Umlautix")" -eq 1 ]; }
 
 # "&Neu" with text: the prompt window, "&Ja", the save dialog; the text is
 # saved and the document is empty and without a file afterwards.

@@ -10,6 +10,9 @@ set -euo pipefail
 # xdotool reads the text to type in the locale's encoding.
 export LC_ALL=C.UTF-8
 unset QT_QPA_PLATFORM
+# The desktop around the tests keeps its session manager to itself; the
+# session journeys start one of their own.
+unset SESSION_MANAGER
 
 : "${E2E_WARTEZEIT:=30}"   # seconds until a window or file must be there
 : "${E2E_RUHEZEIT:=3}"     # seconds something that must not happen gets
@@ -248,6 +251,21 @@ gefunden: $(printf '%s' "$2" | od -An -c | head -c 1500)"
 }
 
 datei_da() { [ -f "$1" ]; }
+
+# neue_dateien [SEIT]: the files written since the file SEIT was (by
+# default since the X server started), in the data folder and in the home
+# folder of the last run. What the desktop's own services keep there is
+# theirs, not the program's: the address files of D-Bus autolaunch (~/.dbus)
+# and the runtime folder with the buses' sockets.
+neue_dateien() {
+  local heim="$E2E_DIR/heim$E2E_LAUF"
+  find "$DATEN" "$heim" \( -path "$heim/.dbus" -o -path "$heim/run" \) -prune \
+    -o -type f -newer "${1:-$E2E_DIR/display}" -print
+}
+
+# The error box carries the program's title, like the main window.
+fehlerbox_da() { [ "$(anzahl_sichtbar "Umlautix")" -eq 2 ]; }
+fehlerbox_weg() { [ "$(anzahl_sichtbar "Umlautix")" -eq 1 ]; }
 # After touch -d 2001-01-01: has the program written the file since?
 neu_geschrieben() { [ "$(stat -c %Y "$1")" -gt 1000000000 ]; }
 datei_groesse_ist() { [ -f "$1" ] && [ "$(stat -c %s "$1")" -eq "$2" ]; }

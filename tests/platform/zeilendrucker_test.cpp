@@ -215,9 +215,12 @@ TEST(Zeilendrucker, AnOverWideLineBreaksBetweenCharactersAtTheLastThatFits) {
     EXPECT_DOUBLE_EQ(teil.punkt.x(), 0);
     EXPECT_NEAR(teil.punkt.y() - m.aufstieg, static_cast<qreal>(i) * m.zeile, 0.01);
     EXPECT_LE(metrik.horizontalAdvance(teil.text), breite) << teil.text.toStdString();
-    const QString mitNaechstem = teil.text + zeile.at(zusammen.size());
-    if (i + 2 < gezeichnet.size())
+    // Every piece but the line's last is as long as fits: one character
+    // more would be too wide.
+    if (i + 2 < gezeichnet.size()) {
+      const QString mitNaechstem = teil.text + zeile.at(zusammen.size());
       EXPECT_GT(metrik.horizontalAdvance(mitNaechstem), breite) << teil.text.toStdString();
+    }
   }
   EXPECT_EQ(zusammen, zeile);  // nothing cut off
   EXPECT_EQ(gezeichnet.back().text, QStringLiteral("danach"));

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "Baum.h"
+#include "Strom.h"
+
+namespace umlautix::cli {
+
+enum class Ziel { Ausgabe, VorOrt, Pruefen };
+
+struct Einstellungen {
+  StromEinstellung strom;
+  Ziel ziel = Ziel::Ausgabe;
+  bool html = false;  // -m and -r may change .htm and .html files
+};
+
+// What became of one input.
+struct Bericht {
+  std::string ausgabe;  // for standard output: the path that -p found
+  std::string fehler;   // for standard error, without the program's name
+  bool geaendert = false;
+  bool fehlgeschlagen = false;
+};
+
+// Standard output could not take the bytes; nothing after that can be
+// delivered, so it ends the run.
+class AusgabeFehler : public std::runtime_error {
+ public:
+  explicit AusgabeFehler(int fehlernummer);
+  int Fehlernummer() const { return fehlernummer_; }
+
+ private:
+  int fehlernummer_;
+};
+
+// Writes all of `bytes` to fd 1 or raises AusgabeFehler.
+void AufAusgabe(std::string_view bytes);
+
+// Converts one input as `einstellung` says; with Ziel::Ausgabe the bytes go
+// to `ausgabe`. A failure of the input is in the report; the input itself
+// is unchanged then.
+Bericht Bearbeiten(const Fund& fund, const Einstellungen& einstellung,
+                   const std::function<void(std::string_view)>& ausgabe = AufAusgabe);
+
+}  // namespace umlautix::cli

@@ -1,0 +1,35 @@
+#include "Meldungen.h"
+
+#include "Html.h"
+
+namespace umlautix::cli {
+
+std::string MitPunkt(std::string text) {
+  if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
+  return text;
+}
+
+std::string Dateimeldung(const TextdateiFehler& fehler, const std::string& pfad) {
+  const std::string grund = Systemgrund(fehler.Fehlernummer());
+  switch (fehler.art()) {
+    case TextdateiFehler::Art::Oeffnen:
+      return MitPunkt("Datei " + pfad + " kann nicht ge\xC3\xB6" "ffnet werden. " + grund);
+    case TextdateiFehler::Art::Erstellen:
+      return MitPunkt("Datei \"" + pfad + "\" kann nicht erstellt werden. " + grund);
+    case TextdateiFehler::Art::Schreiben:
+    case TextdateiFehler::Art::Kapazitaet:
+      break;
+  }
+  // The editor names no file here, having only one; a filter must.
+  return MitPunkt(pfad + ": Stream-Schreibfehler. " + grund);
+}
+
+std::string HtmlMeldung(const std::string& pfad) {
+  std::string text = Warnmeldung(pfad);
+  text.erase(text.rfind('\r'));
+  for (char& c : text)
+    if (c == '\r') c = ' ';
+  return text + " Die Datei bleibt, wie sie ist; --html wandelt sie trotzdem um.";
+}
+
+}  // namespace umlautix::cli

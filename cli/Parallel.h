@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+#include "Auftrag.h"
+
+namespace umlautix::cli {
+
+// Runs arbeit(0 .. anzahl-1) on `faeden` threads and hands every report
+// to `melden` on the calling thread, in the order of the indices, as soon
+// as it and all before it are done. An exception from `arbeit` ends the
+// run and is raised again here once the threads have stopped.
+void Parallel(std::size_t anzahl, unsigned faeden, const std::function<Bericht(std::size_t)>& arbeit,
+              const std::function<void(Bericht&)>& melden);
+
+}  // namespace umlautix::cli

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+
+#include "Erkennung.h"
+#include "Filter.h"
+
+namespace umlautix::cli {
+
+struct StromEinstellung {
+  Liste liste = Liste::OhneKlammer;
+  std::optional<Kodierung> kodierung;  // none: decided by the bytes
+  bool schonend = false;
+  // Whether a pure-ASCII input follows its own <meta charset>.
+  bool metaBeachten = false;
+  // How much of a pipe is read ahead to decide the encoding, and the size
+  // of the pieces converted at a time: together they bound the memory.
+  // Pieces that fit the processor's cache with their result are fastest.
+  std::size_t fenster = std::size_t{8} << 20;
+  std::size_t stueck = std::size_t{128} << 10;
+};
+
+struct StromErgebnis {
+  std::uint64_t gelesen = 0;
+  std::uint64_t geschrieben = 0;
+  Kodierung kodierung = Kodierung::Cp1252;
+  // Every replacement changes the length, so a conversion that changed
+  // nothing wrote as many bytes as it read.
+  bool Geaendert() const { return gelesen != geschrieben; }
+};
+
+// An input in an encoding the lists cannot be applied to.
+class KodierungFehler : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The encoding of an input that begins with `anfang`. `ganz` says that
+// `anfang` is the whole input; otherwise `rest` (if given) checks the
+// remaining bytes for UTF-8 and says whether they are.
+Kodierung KodierungErkennen(std::string_view anfang, bool ganz, bool metaBeachten,
+                            const std::function<bool(Utf8Pruefer&)>& rest);
+
+// Reads fd to its end and hands the converted bytes piece by piece to
+// `schreiben`. A read error raises TextdateiFehler (Oeffnen).
+StromErgebnis Stroemen(int fd, const StromEinstellung& einstellung,
+                       const std::function<void(std::string_view)>& schreiben);
+
+}  // namespace umlautix::cli

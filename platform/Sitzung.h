@@ -1,0 +1,18 @@
+#pragma once
+
+class QGuiApplication;
+
+namespace umlautix {
+
+// Takes part in the desktop session (XSMP where the desktop has a session
+// manager). When the session ends, the main window's close query runs
+// while the session manager lets the program ask the user; the program
+// then ends with the session.
+//
+// A session manager that allows no interaction gets no question and no
+// save: nothing is written unasked, not even to the open file. A save in
+// the close query that fails cancels the end of the session, so that the
+// user can still save the text elsewhere.
+void SitzungBeitreten(QGuiApplication& app);
+
+}  // namespace umlautix

@@ -1,0 +1,443 @@
+#include "Filter.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <cstdlib>
+#include <random>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Erkennung.h"
+#include "Parallel.h"
+#include "Strom.h"
+#include "Umwandlung.h"
+
+// Non-ASCII bytes are written as escapes: in Windows-1252 E4 is ä, C4 Ä,
+// F6 ö, D6 Ö, FC ü, DC Ü, DF ß; in UTF-8 ä is C3 A4.
+
+namespace umlautix::cli {
+namespace {
+
+const Folge& FolgeVon(Liste liste) {
+  return liste == Liste::OhneKlammer  ? HinOhneKlammerFolge
+         : liste == Liste::MitKlammer ? HinMitKlammerFolge
+                                      : RueckFolge;
+}
+
+// Feeds `text` through the filter cut at `schnitte`, the way a reader does:
+// the tail a block leaves goes in front of the next one.
+std::string InBloecken(const Filter& filter, const std::string& text, std::vector<std::size_t> schnitte) {
+  schnitte.push_back(text.size());
+  std::string ergebnis, rest, aus;
+  std::size_t von = 0;
+  for (std::size_t i = 0; i < schnitte.size(); ++i) {
+    const std::size_t bis = std::max(von, schnitte[i]);
+    const std::string block = rest + text.substr(von, bis - von);
+    const bool letzter = i + 1 == schnitte.size();
+    const std::size_t halt = filter.Umwandeln(block, letzter, aus);
+    EXPECT_LT(halt, kLaengsteReferenz);
+    ergebnis += aus;
+    rest = block.substr(block.size() - halt);
+    von = bis;
+  }
+  return ergebnis;
+}
+
+// One piece of a random text: its bytes in Windows-1252 and in UTF-8. Code
+// points above U+00FF stand in Windows-1252 for a byte that no list knows.
+struct Stueck {
+  std::string cp1252;
+  std::string utf8;
+};
+
+const std::vector<Stueck>& Stuecke() {
+  static const std::vector<Stueck> stuecke = [] {
+    std::vector<Stueck> s;
+    for (const char* ascii : {"a", "Z", " ", "&", "\"", "<", ">", ";", "#", "x", "7", "\r\n", "\n",
+                              "&auml;", "&Auml;", "&szlig;", "&amp;", "&lt;", "&gt;", "&quot;",
+                              "&nbsp;", "&#228;", "&#xE4;", "&AUML;", "&amp", "&&", "&#;", "&1;"})
+      s.push_back({ascii, ascii});
+    s.push_back({std::string(1, '\0'), std::string(1, '\0')});
+    const struct {
+      unsigned char cp1252;
+      const char* utf8;
+    } andere[] = {
+        {0xE4, "\xC3\xA4"}, {0xC4, "\xC3\x84"}, {0xF6, "\xC3\xB6"}, {0xD6, "\xC3\x96"},
+        {0xFC, "\xC3\xBC"}, {0xDC, "\xC3\x9C"}, {0xDF, "\xC3\x9F"},
+        {0xE9, "\xC3\xA9"},           // é
+        {0xC3, "\xC3\x83"},           // Ã, the lead byte of the umlauts
+        {0xA4, "\xC2\xA4"},           // ¤, the second byte of ä
+        {0x80, "\xE2\x82\xAC"},       // €
+        {0x81, "\xE4\xB8\xAD"},       // a CJK character that starts with E4
+        {0x8D, "\xC4\x80"},           // Ā, which starts with C4
+        {0x8F, "\xF0\x9F\x98\x80"},   // four bytes
+    };
+    for (const auto& z : andere) s.push_back({std::string(1, static_cast<char>(z.cp1252)), z.utf8});
+    return s;
+  }();
+  return stuecke;
+}
+
+struct Zufallstext {
+  std::string cp1252;
+  std::string utf8;
+};
+
+Zufallstext Zufall(std::mt19937& zufall, std::size_t hoechstens) {
+  Zufallstext t;
+  const std::size_t anzahl = std::uniform_int_distribution<std::size_t>(0, hoechstens)(zufall);
+  std::uniform_int_distribution<std::size_t> wahl(0, Stuecke().size() - 1);
+  for (std::size_t i = 0; i < anzahl; ++i) {
+    const Stueck& s = Stuecke()[wahl(zufall)];
+    t.cp1252 += s.cp1252;
+    t.utf8 += s.utf8;
+  }
+  return t;
+}
+
+std::vector<std::size_t> Schnitte(std::mt19937& zufall, std::size_t laenge) {
+  std::vector<std::size_t> schnitte(std::uniform_int_distribution<std::size_t>(0, 12)(zufall));
+  for (auto& s : schnitte) s = std::uniform_int_distribution<std::size_t>(0, laenge)(zufall);
+  std::sort(schnitte.begin(), schnitte.end());
+  return schnitte;
+}
+
+// What -s means, written independently of the filter: an '&' that begins a
+// reference is copied, and the text between such ampersands is converted.
+std::string SchonendErwartet(const std::string& text, const Folge& folge) {
+  static const std::regex referenz("^&(?:[A-Za-z][A-Za-z0-9]*|#[0-9]+|#[xX][0-9A-Fa-f]+);");
+  std::string ergebnis;
+  std::size_t von = 0;
+  for (std::size_t i = text.find('&'); i != std::string::npos; i = text.find('&', i + 1)) {
+    const std::string vorn = text.substr(i, kLaengsteReferenz);
+    if (!std::regex_search(vorn, referenz)) continue;
+    ergebnis += UmwandelnSchrittweise(text.substr(von, i - von), folge) + "&";
+    von = i + 1;
+  }
+  return ergebnis + UmwandelnSchrittweise(text.substr(von), folge);
+}
+
+// The Windows-1252 bytes of a random text back in UTF-8, by the same pieces.
+std::string NachUtf8(const std::string& cp1252) {
+  std::string utf8;
+  for (const char c : cp1252) {
+    const auto b = static_cast<unsigned char>(c);
+    bool gefunden = b < 0x80;
+    if (gefunden) utf8 += c;
+    for (const Stueck& s : Stuecke())
+      if (!gefunden && s.cp1252 == std::string(1, c)) {
+        utf8 += s.utf8;
+        gefunden = true;
+      }
+    if (!gefunden) {  // a Latin-1 character that a reference became
+      utf8 += static_cast<char>(0xC0 | (b >> 6));
+      utf8 += static_cast<char>(0x80 | (b & 0x3F));
+    }
+  }
+  return utf8;
+}
+
+struct Lauf {
+  const char* name;
+  Liste liste;
+  bool schonend;
+};
+
+void PrintTo(const Lauf& lauf, std::ostream* os) { *os << lauf.name; }
+
+class FilterAufZufallstexten : public ::testing::TestWithParam<Lauf> {};
+
+TEST_P(FilterAufZufallstexten, Windows1252InAnyBlocksEqualsTheListsOnTheWholeText) {
+  const Lauf lauf = GetParam();
+  const Filter filter(lauf.liste, Kodierung::Cp1252, lauf.schonend);
+  std::mt19937 zufall(1252);
+  for (int runde = 0; runde < 3000; ++runde) {
+    const std::string text = Zufall(zufall, 60).cp1252;
+    const std::string erwartet = lauf.schonend ? SchonendErwartet(text, FolgeVon(lauf.liste))
+                                               : UmwandelnSchrittweise(text, FolgeVon(lauf.liste));
+    ASSERT_EQ(InBloecken(filter, text, Schnitte(zufall, text.size())), erwartet) << text;
+  }
+}
+
+TEST_P(FilterAufZufallstexten, Utf8EqualsTheListsOnTheDecodedText) {
+  const Lauf lauf = GetParam();
+  const Filter filter(lauf.liste, Kodierung::Utf8, lauf.schonend);
+  std::mt19937 zufall(65001);
+  for (int runde = 0; runde < 3000; ++runde) {
+    const Zufallstext text = Zufall(zufall, 60);
+    const std::string dekodiert = lauf.schonend
+                                      ? SchonendErwartet(text.cp1252, FolgeVon(lauf.liste))
+                                      : UmwandelnSchrittweise(text.cp1252, FolgeVon(lauf.liste));
+    ASSERT_EQ(InBloecken(filter, text.utf8, Schnitte(zufall, text.utf8.size())), NachUtf8(dekodiert))
+        << text.utf8;
+  }
+}
+
+TEST_P(FilterAufZufallstexten, EveryCutInsideAReferenceGivesTheSameResult) {
+  const Lauf lauf = GetParam();
+  const std::string text =
+      "&auml;&Auml;&ouml;&Ouml;&uuml;&Uuml;&szlig;&quot;&lt;&gt;&amp;&amp;auml;&nbsp;&#228;&#xe4;"
+      "&CounterClockwiseContourIntegral;&auml\xE4\xDF&";
+  for (const Kodierung kodierung : {Kodierung::Cp1252, Kodierung::Utf8}) {
+    const Filter filter(lauf.liste, kodierung, lauf.schonend);
+    const std::string ganz = InBloecken(filter, text, {});
+    for (std::size_t a = 0; a <= text.size(); ++a)
+      for (std::size_t b = a; b <= std::min(text.size(), a + 9); ++b)
+        ASSERT_EQ(InBloecken(filter, text, {a, b}), ganz) << "cut at " << a << " and " << b;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, FilterAufZufallstexten,
+                         ::testing::Values(Lauf{"OhneKlammer", Liste::OhneKlammer, false},
+                                           Lauf{"MitKlammer", Liste::MitKlammer, false},
+                                           Lauf{"Rueck", Liste::Rueck, false},
+                                           Lauf{"OhneKlammerSchonend", Liste::OhneKlammer, true},
+                                           Lauf{"MitKlammerSchonend", Liste::MitKlammer, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Schonend, ASecondRunChangesNothing) {
+  std::mt19937 zufall(2);
+  for (const Liste liste : {Liste::OhneKlammer, Liste::MitKlammer})
+    for (const Kodierung kodierung : {Kodierung::Cp1252, Kodierung::Utf8}) {
+      const Filter filter(liste, kodierung, true);
+      for (int runde = 0; runde < 2000; ++runde) {
+        const Zufallstext t = Zufall(zufall, 60);
+        const std::string& text = kodierung == Kodierung::Utf8 ? t.utf8 : t.cp1252;
+        const std::string einmal = InBloecken(filter, text, Schnitte(zufall, text.size()));
+        ASSERT_EQ(InBloecken(filter, einmal, Schnitte(zufall, einmal.size())), einmal) << text;
+      }
+    }
+}
+
+TEST(Schonend, LeavesReferencesAndEncodesEveryOtherAmpersand) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::string erwartet;
+  } faelle[] = {
+      {"named", "&amp; &nbsp; &auml; &x1;", "&amp; &nbsp; &auml; &x1;"},
+      {"numeric", "&#228; &#xE4; &#XE4;", "&#228; &#xE4; &#XE4;"},
+      {"no semicolon", "&amp &auml", "&amp;amp &amp;auml"},
+      {"not a name", "&1a; &#; &#x; &#xG; & ;", "&amp;1a; &amp;#; &amp;#x; &amp;#xG; &amp; ;"},
+      {"raw characters", "Gr\xFC\xDF" "e & K\xFCsse", "Gr&uuml;&szlig;e &amp; K&uuml;sse"},
+      {"too long", "&" + std::string(39, 'a') + ";", "&amp;" + std::string(39, 'a') + ";"},
+      {"longest kept", "&" + std::string(38, 'a') + ";", "&" + std::string(38, 'a') + ";"},
+      {"at the end", "a&", "a&amp;"},
+  };
+  const Filter filter(Liste::OhneKlammer, Kodierung::Cp1252, true);
+  for (const auto& fall : faelle) {
+    std::string aus;
+    filter.Umwandeln(fall.text, true, aus);
+    EXPECT_EQ(aus, fall.erwartet) << fall.name;
+  }
+}
+
+// --- Encoding -------------------------------------------------------------
+
+TEST(Kodierung, IsDecidedByBomThenUtf8ValidityThenMetaCharset) {
+  const struct {
+    const char* name;
+    std::string anfang;
+    bool html;
+    Kodierung erwartet;
+  } faelle[] = {
+      {"UTF-8 BOM over invalid bytes", "\xEF\xBB\xBF" "Gr\xFC\xDF" "e", false, Kodierung::Utf8},
+      {"valid with multi-byte", "Gr\xC3\xBC\xC3\x9F" "e", false, Kodierung::Utf8},
+      {"invalid", "Gr\xFC\xDF" "e", false, Kodierung::Cp1252},
+      {"cut-off sequence at the end", "Gr\xC3", false, Kodierung::Cp1252},
+      {"overlong", "\xC0\x80", false, Kodierung::Cp1252},
+      {"surrogate", "\xED\xA0\x80", false, Kodierung::Cp1252},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", false, Kodierung::Cp1252},
+      {"ASCII", "<p>Hallo</p>", false, Kodierung::Cp1252},
+      {"ASCII HTML, meta UTF-8", "<html><head><META Charset = \"UTF-8\"></head>", true, Kodierung::Utf8},
+      {"ASCII HTML, http-equiv", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">",
+       true, Kodierung::Utf8},
+      {"ASCII HTML, meta latin1", "<meta charset=iso-8859-1>", true, Kodierung::Cp1252},
+      {"ASCII HTML, no meta", "<p>&auml;</p>", true, Kodierung::Cp1252},
+      {"ASCII text with meta", "<meta charset=utf-8>", false, Kodierung::Cp1252},
+      {"ASCII HTML, meta after 1024 bytes", std::string(1024, ' ') + "<meta charset=utf-8>", true,
+       Kodierung::Cp1252},
+      {"multi-byte beats meta", "<meta charset=windows-1252>\xC3\xA4", true, Kodierung::Utf8},
+  };
+  for (const auto& fall : faelle)
+    EXPECT_EQ(KodierungErkennen(fall.anfang, true, fall.html, {}), fall.erwartet) << fall.name;
+  EXPECT_THROW(KodierungErkennen("\xFF\xFEG\0", true, false, {}), KodierungFehler);
+  EXPECT_THROW(KodierungErkennen("\xFE\xFF\0G", true, false, {}), KodierungFehler);
+}
+
+TEST(Kodierung, OneCharacterDecidesWhereverItStandsInLongAscii) {
+  for (std::size_t vorn = 0; vorn < 40; ++vorn)
+    for (const std::size_t hinten : {std::size_t{0}, std::size_t{1}, std::size_t{9}, std::size_t{33}}) {
+      const std::string a(vorn, 'a'), b(hinten, 'b');
+      EXPECT_EQ(KodierungErkennen(a + "\xC3\xA4" + b, true, false, {}), Kodierung::Utf8) << vorn << " " << hinten;
+      EXPECT_EQ(KodierungErkennen(a + "\xF0\x9F\x98\x80" + b, true, false, {}), Kodierung::Utf8) << vorn;
+      EXPECT_EQ(KodierungErkennen(a + "\xE4" + b, true, false, {}), Kodierung::Cp1252) << vorn << " " << hinten;
+      EXPECT_EQ(KodierungErkennen(a + "\xA4" + b, true, false, {}), Kodierung::Cp1252) << vorn << " " << hinten;
+    }
+}
+
+TEST(Kodierung, Utf8CheckHoldsASequenceCutBetweenPieces) {
+  const std::string text = "a\xF0\x9F\x98\x80" "b\xC3\xA4";
+  for (std::size_t schnitt = 0; schnitt <= text.size(); ++schnitt) {
+    Utf8Pruefer pruefer;
+    pruefer.Weiter(text.substr(0, schnitt));
+    pruefer.Weiter(text.substr(schnitt));
+    EXPECT_TRUE(pruefer.Gueltig()) << schnitt;
+    EXPECT_TRUE(pruefer.HatteMehrbyte());
+  }
+  Utf8Pruefer halb;
+  halb.Weiter("a\xC3");
+  EXPECT_TRUE(halb.GueltigBisher());
+  EXPECT_FALSE(halb.Gueltig());
+}
+
+// --- Reading in blocks ----------------------------------------------------
+
+class Datei {
+ public:
+  explicit Datei(const std::string& inhalt) {
+    char muster[] = "/tmp/umwandeln-XXXXXX";
+    fd_ = ::mkstemp(muster);
+    ::unlink(muster);
+    EXPECT_EQ(::write(fd_, inhalt.data(), inhalt.size()), static_cast<ssize_t>(inhalt.size()));
+    ::lseek(fd_, 0, SEEK_SET);
+  }
+  ~Datei() { ::close(fd_); }
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+std::string Strom(int fd, const StromEinstellung& einstellung, StromErgebnis* ergebnis = nullptr) {
+  std::string aus;
+  const StromErgebnis e = Stroemen(fd, einstellung, [&](std::string_view b) { aus += b; });
+  if (ergebnis) *ergebnis = e;
+  return aus;
+}
+
+TEST(Stroemen, SmallPiecesOfAFileOrAPipeGiveTheWholeConversion) {
+  std::mt19937 zufall(7);
+  std::string text;
+  while (text.size() < 20000) text += Zufall(zufall, 50).cp1252;
+  for (const Liste liste : {Liste::OhneKlammer, Liste::MitKlammer, Liste::Rueck}) {
+    const std::string erwartet = UmwandelnSchrittweise(text, FolgeVon(liste));
+    StromEinstellung e;
+    e.liste = liste;
+    e.kodierung = Kodierung::Cp1252;
+    e.stueck = 41;
+    e.fenster = 100;
+    Datei datei(text);
+    StromErgebnis ergebnis;
+    EXPECT_EQ(Strom(datei.fd(), e, &ergebnis), erwartet);
+    EXPECT_EQ(ergebnis.gelesen, text.size());
+    EXPECT_EQ(ergebnis.geschrieben, erwartet.size());
+
+    int rohr[2];
+    ASSERT_EQ(::pipe(rohr), 0);
+    std::thread schreiber([&] {
+      (void)!::write(rohr[1], text.data(), text.size());
+      ::close(rohr[1]);
+    });
+    EXPECT_EQ(Strom(rohr[0], e), erwartet);
+    schreiber.join();
+    ::close(rohr[0]);
+  }
+}
+
+TEST(Stroemen, AFileIsJudgedWholeEvenBeyondTheFirstBlock) {
+  // UTF-8 up to far past the first block, then one Windows-1252 byte: the
+  // file is not UTF-8, so its ä (E4) becomes a reference, and the "ä" in
+  // UTF-8 bytes at the start stays as two unknown characters.
+  const std::string text = "\xC3\xA4" + std::string(5000, 'a') + "\xE4";
+  StromEinstellung e;
+  e.stueck = 64;
+  Datei datei(text);
+  StromErgebnis ergebnis;
+  EXPECT_EQ(Strom(datei.fd(), e, &ergebnis), "\xC3\xA4" + std::string(5000, 'a') + "&auml;");
+  EXPECT_EQ(ergebnis.kodierung, Kodierung::Cp1252);
+
+  Datei utf8("\xEF\xBB\xBF" + std::string(5000, 'a') + "\xC3\xA4");
+  EXPECT_EQ(Strom(utf8.fd(), e, &ergebnis), "\xEF\xBB\xBF" + std::string(5000, 'a') + "&auml;");
+  EXPECT_EQ(ergebnis.kodierung, Kodierung::Utf8);
+}
+
+TEST(Stroemen, KeepsEveryByteThatIsNotConverted) {
+  std::string alle;
+  for (int b = 0; b < 256; ++b) alle += static_cast<char>(b);
+  alle += "\r\r\n\n\0\0";
+  StromEinstellung e;
+  e.liste = Liste::Rueck;
+  Datei datei(alle);
+  EXPECT_EQ(Strom(datei.fd(), e), alle);
+  StromErgebnis ergebnis;
+  Datei nochmal(alle);
+  e.liste = Liste::OhneKlammer;
+  EXPECT_EQ(Strom(nochmal.fd(), e, &ergebnis), UmwandelnSchrittweise(alle, HinOhneKlammerFolge));
+  EXPECT_TRUE(ergebnis.Geaendert());
+}
+
+TEST(Stroemen, APipeWithAGivenEncodingIsConvertedAsItComes) {
+  int rohr[2];
+  ASSERT_EQ(::pipe(rohr), 0);
+  std::mutex sperre;
+  std::condition_variable signal;
+  bool ausgegeben = false, vorDemEnde = false;
+  std::thread schreiber([&] {
+    const std::string teil(300000, '\xE4');
+    (void)!::write(rohr[1], teil.data(), teil.size());
+    std::unique_lock<std::mutex> halt(sperre);
+    vorDemEnde = signal.wait_for(halt, std::chrono::seconds(20), [&] { return ausgegeben; });
+    halt.unlock();
+    ::close(rohr[1]);
+  });
+  StromEinstellung e;
+  e.kodierung = Kodierung::Cp1252;
+  std::size_t laenge = 0;
+  Stroemen(rohr[0], e, [&](std::string_view b) {
+    laenge += b.size();
+    std::lock_guard<std::mutex> halt(sperre);
+    ausgegeben = true;
+    signal.notify_one();
+  });
+  schreiber.join();
+  ::close(rohr[0]);
+  EXPECT_TRUE(vorDemEnde);
+  EXPECT_EQ(laenge, 300000u * 6);
+}
+
+// --- Threads --------------------------------------------------------------
+
+TEST(Parallel, ReportsInOrderOfTheInputsAndPassesAnExceptionOn) {
+  std::vector<std::string> gemeldet;
+  Parallel(
+      200, 4,
+      [](std::size_t i) {
+        std::this_thread::sleep_for(std::chrono::microseconds((i * 7919) % 300));
+        Bericht b;
+        b.ausgabe = std::to_string(i);
+        return b;
+      },
+      [&](Bericht& b) { gemeldet.push_back(b.ausgabe); });
+  ASSERT_EQ(gemeldet.size(), 200u);
+  for (std::size_t i = 0; i < gemeldet.size(); ++i) EXPECT_EQ(gemeldet[i], std::to_string(i));
+
+  EXPECT_THROW(Parallel(
+                   50, 3,
+                   [](std::size_t i) -> Bericht {
+                     if (i == 17) throw std::runtime_error("kaputt");
+                     return {};
+                   },
+                   [](Bericht&) {}),
+               std::runtime_error);
+}
+
+}  // namespace
+}  // namespace umlautix::cli
