@@ -23,6 +23,7 @@ gleich "umlautix_1.0_$(dpkg --print-architecture).deb" "$(basename "$deb")" "Dat
 
 feld() { dpkg-deb -f "$deb" "$1"; }
 zustand() { dpkg-query -W -f='${db:Status-Status}' umlautix 2>/dev/null || true; }
+nicht_im_system() { case "$(zustand)" in '' | not-installed) return 0 ;; *) return 1 ;; esac; }
 apt_get() { DEBIAN_FRONTEND=noninteractive apt-get -y -o DPkg::Lock::Timeout=120 "$@"; }
 entfernen() { apt_get purge umlautix >>"$E2E_DIR/apt.log" 2>&1; }
 # Ends the program the way a user does: "Beenden", then "Nein" to saving.
@@ -62,7 +63,7 @@ dpkg-deb -x "$deb" "$wurzel"
 programm="$wurzel/usr/bin/umlautix"
 desktop="$wurzel/usr/share/applications/umlautix.desktop"
 metainfo="$wurzel/usr/share/metainfo/example.elbsoft.umlautix.metainfo.xml"
-for datei in "$programm" "$desktop" "$metainfo" "$wurzel/usr/share/man/man1/umlautix.1.gz" \
+for datei in "$programm" "$wurzel/usr/bin/umlautix-umwandeln" "$desktop" "$metainfo" \
     "$wurzel/usr/share/doc/umlautix/copyright" "$wurzel/usr/share/doc/umlautix/changelog.gz"; do
   [ -f "$datei" ] || fehler "fehlt im Paket: ${datei#"$wurzel"}"
 done
@@ -95,10 +96,8 @@ beenden_ohne_speichern "das ausgepackte Programm"
 # folder it comes from; the lock goes with the script's end.
 exec 9>/run/lock/umlautix-e2e-paket.lock
 flock -w 240 9 || fehler "ein anderer Lauf installiert das Paket seit vier Minuten"
-case "$(zustand)" in
-  '' | not-installed) ;;
-  *) fehler "umlautix ist schon im System ($(zustand)); der Test installiert und entfernt es selbst, also erst: apt-get purge umlautix" ;;
-esac
+nicht_im_system ||
+  fehler "umlautix ist schon im System ($(zustand)); der Test installiert und entfernt es selbst, also erst: apt-get purge umlautix"
 
 # What the package would bring that is not there yet must be gone again
 # after the purge.
@@ -116,20 +115,14 @@ for name in $(ls "$wurzel/usr/bin"); do
   gleich "/usr/bin/$name" "$(command -v "$name")" "$name im Suchpfad"
   gleich "/usr/share/man/man1/$name.1.gz" "$(man -w "$name" 2>&1)" "die Handbuchseite von $name"
 done
-# The command-line filter, where the package has it, converts from there.
-if [ -f "$wurzel/usr/bin/umlautix-umwandeln" ]; then
-  gleich 'B&auml;r &amp; &Ouml;l' "$(printf 'Bär & Öl' | umlautix-umwandeln)" "umlautix-umwandeln aus /usr/bin"
-fi
+gleich 'B&auml;r &amp; &Ouml;l' "$(printf 'Bär & Öl' | umlautix-umwandeln)" "umlautix-umwandeln aus /usr/bin"
 
 programm_starten umlautix
 beenden_ohne_speichern "das installierte Programm"
 
 entfernen || fehler "apt-get purge: $(tail -n 20 "$E2E_DIR/apt.log")"
 E2E_NACHARBEIT=
-case "$(zustand)" in
-  '' | not-installed) ;;
-  *) fehler "umlautix ist nach apt-get purge noch im Zustand $(zustand)" ;;
-esac
+nicht_im_system || fehler "umlautix ist nach apt-get purge noch im Zustand $(zustand)"
 uebrig=$(while read -r pfad; do [ ! -e "$pfad" ] || echo "$pfad"; done <"$E2E_DIR/neu")
 [ -z "$uebrig" ] || fehler "nach apt-get purge ist noch da: $uebrig"
 ! compgen -G '/var/lib/dpkg/info/umlautix.*' >/dev/null ||
