@@ -15,7 +15,7 @@
 #include <string>
 
 #include "Hauptfenster.h"
-#include "Sprache.h"
+#include "Schriften.h"
 #include "TMemo.h"
 #include "Windows1252.h"
 

@@ -12,11 +12,12 @@ bool Ausfuehren(const std::function<void()>& handler) {
     handler();
     return true;
   } catch (const PlattformFehler& fehler) {
-    Dialoge().Fehlerbox(fehler.Meldung());
+    AktuelleInteraktion().Fehlerbox(fehler.Meldung());
   } catch (const std::bad_alloc&) {
-    Dialoge().Fehlerbox(QStringLiteral("Nicht genügend Arbeitsspeicher für diesen Befehl"));
+    AktuelleInteraktion().Fehlerbox(
+        QStringLiteral("Nicht genügend Arbeitsspeicher für diesen Befehl"));
   } catch (const std::exception& fehler) {
-    Dialoge().Fehlerbox(
+    AktuelleInteraktion().Fehlerbox(
         QStringLiteral("Der Befehl wurde wegen eines unerwarteten Fehlers abgebrochen (%1)")
             .arg(QString::fromUtf8(fehler.what())));
   }

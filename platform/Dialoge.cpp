@@ -7,9 +7,9 @@
 
 namespace umlautix {
 
-bool TOpenDialog::Execute() { return Dialoge().OeffnenDialog(*this); }
-bool TSaveDialog::Execute() { return Dialoge().SpeichernDialog(*this); }
-bool TFontDialog::Execute() { return Dialoge().SchriftDialog(*this); }
+bool TOpenDialog::Execute() { return AktuelleInteraktion().OeffnenDialog(*this); }
+bool TSaveDialog::Execute() { return AktuelleInteraktion().SpeichernDialog(*this); }
+bool TFontDialog::Execute() { return AktuelleInteraktion().SchriftDialog(*this); }
 
 TPrintDialog::TPrintDialog() = default;
 TPrintDialog::~TPrintDialog() = default;
@@ -29,7 +29,7 @@ QPrinter& TPrintDialog::Drucker() {
 
 bool TPrintDialog::Execute() {
   const QPrinter& drucker = Drucker();
-  if (!Dialoge().DruckDialog(*this)) return false;
+  if (!AktuelleInteraktion().DruckDialog(*this)) return false;
   if (drucker.paintingActive()) throw PlattformFehler(QStringLiteral("Druckvorgang läuft"));
   return true;
 }

@@ -58,7 +58,7 @@ class QtInteraktion : public Interaktion {
     box.exec();
   }
 
-  void AdresseOeffnen(const QString& adresse, QWidget*) override {
+  void AdresseOeffnen(const QString& adresse) override {
     QDesktopServices::openUrl(QUrl(adresse));
   }
 };
@@ -70,17 +70,17 @@ std::unique_ptr<Interaktion>& Ersatz() {
 
 }  // namespace
 
-Interaktion& Dialoge() {
+Interaktion& AktuelleInteraktion() {
   if (Ersatz()) return *Ersatz();
   static QtInteraktion echt;
   return echt;
 }
 
-std::unique_ptr<Interaktion> SetzeDialoge(std::unique_ptr<Interaktion> neu) {
+std::unique_ptr<Interaktion> SetzeInteraktion(std::unique_ptr<Interaktion> neu) {
   std::swap(Ersatz(), neu);
   return neu;
 }
 
-std::unique_ptr<Interaktion> EchteDialoge() { return std::make_unique<QtInteraktion>(); }
+std::unique_ptr<Interaktion> EchteInteraktion() { return std::make_unique<QtInteraktion>(); }
 
 }  // namespace umlautix

@@ -3,8 +3,6 @@
 #include <QString>
 #include <memory>
 
-class QWidget;
-
 namespace umlautix {
 
 class TOpenDialog;
@@ -35,17 +33,17 @@ class Interaktion {
   virtual void Fehlerbox(const QString& meldung) = 0;
 
   // Hands a web address to the user's browser; the result is not looked at.
-  virtual void AdresseOeffnen(const QString& adresse, QWidget* besitzer) = 0;
+  virtual void AdresseOeffnen(const QString& adresse) = 0;
 };
 
 // The instance in force; the real Qt one unless a test installed another.
-Interaktion& Dialoge();
+Interaktion& AktuelleInteraktion();
 
 // Installs a stand-in (nullptr brings back the real one) and returns the
 // previous stand-in, if any.
-std::unique_ptr<Interaktion> SetzeDialoge(std::unique_ptr<Interaktion> neu);
+std::unique_ptr<Interaktion> SetzeInteraktion(std::unique_ptr<Interaktion> neu);
 
-// The real dialogs, for tests that drive them.
-std::unique_ptr<Interaktion> EchteDialoge();
+// The real Qt one, for tests that drive the real dialogs.
+std::unique_ptr<Interaktion> EchteInteraktion();
 
 }  // namespace umlautix

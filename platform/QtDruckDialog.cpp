@@ -24,7 +24,10 @@ bool DruckDialogAusfuehren(TPrintDialog& dialog) {
   // Without the page range option Qt still offers page numbers and odd or
   // even pages, to be handed to the print server. The whole group is
   // greyed out so that "all" stays; Qt enables its parts one by one, never
-  // the group itself.
+  // the group itself. The group has no public handle: its object name is
+  // the one Qt 6.4's print dialog for Unix gives it. Should a later Qt name
+  // it otherwise, the choices stay usable; the tests find the group by its
+  // title and say so.
   if (auto* bereich = qt.findChild<QGroupBox*>(QStringLiteral("gbPrintRange")))
     bereich->setEnabled(false);
   return qt.exec() == QDialog::Accepted;

@@ -44,6 +44,10 @@ QIcon Farbfeld(const QColor& farbe) {
 // Qt's font dialog with a colour choice below it. Qt's dialog has no public
 // handle on its script choice and its sample; both are found among its
 // children, and the dialog does without them should they ever be missing.
+// Written against Qt 6.4, whose font dialog has one combo box, the script
+// list, filled with the writing systems in their enum's order, and one
+// centred line edit, the sample. The tests check the list against Qt's
+// names of the writing systems.
 class SchriftUndFarbe : public QDialog {
  public:
   explicit SchriftUndFarbe(const TFontDialog& vorgabe)

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "Ausfuehren.h"
-#include "Sprache.h"
+#include "Schriften.h"
 
 namespace umlautix {
 namespace {
@@ -182,24 +182,30 @@ void TForm::hideEvent(QHideEvent* event) {
   // button that hides its window decides itself what the main window does.
   const bool durchRahmen = std::exchange(durchRahmen_, false);
   if (OnHide) Ausfuehren(OnHide);
-  if (durchRahmen && blockierend_ && gHauptfenster && !gHauptfenster->isEnabled()) {
-    // Closed through the frame while it still blocked the main window.
+  // Closed through the frame while it still blocked the main window.
+  if (durchRahmen && blockierend_ && gHauptfenster && !gHauptfenster->isEnabled())
+    ZumHauptfensterZurueck(*this);
+}
+
+// The window discipline. Nothing else in the program enables the main
+// window or gives it back.
+
+void BlockierendesFensterOeffnen(TForm& fenster) {
+  fenster.Show();
+  if (gHauptfenster) gHauptfenster->setEnabled(false);
+}
+
+void ZumHauptfensterZurueck(TForm& fenster) {
+  fenster.Close();
+  if (gHauptfenster) {
     gHauptfenster->Show();
     gHauptfenster->setEnabled(true);
   }
 }
 
-void BlockierendesFensterOeffnen(TForm& fenster) {
-  fenster.Show();
-  if (TForm* haupt = TForm::Hauptfenster()) haupt->setEnabled(false);
-}
-
-void ZumHauptfensterZurueck(TForm& fenster) {
+void HauptfensterFreigeben(TForm& fenster) {
   fenster.Close();
-  if (TForm* haupt = TForm::Hauptfenster()) {
-    haupt->Show();
-    haupt->setEnabled(true);
-  }
+  if (gHauptfenster) gHauptfenster->setEnabled(true);
 }
 
 }  // namespace umlautix

@@ -38,8 +38,8 @@ class TForm : public QMainWindow {
   // Ends the event loop without asking; no window comes back meanwhile.
   static void OhneFrageBeenden();
 
-  // A blocking window that is closed through its frame gives the main
-  // window back, shown and enabled, without any button's work.
+  // A blocking window that is closed through its frame returns to the main
+  // window without any button's work.
   void SetBlockierend(bool blockierend) { blockierend_ = blockierend; }
   // The outer size is also the minimum and the maximum.
   void SetFesteGroesse(bool fest);
@@ -78,11 +78,17 @@ QRect Bildschirmflaeche();
 // out of negative coordinates.
 QPoint MittigAuf(const QRect& bezug, QSize aussen);
 
-// The two steps of the window discipline.
+// The window discipline: a blocking window stands over the disabled main
+// window until one of these two steps gives the main window back.
+
 // Shows the window and disables the main window; the answer comes later
 // through one of the window's buttons.
 void BlockierendesFensterOeffnen(TForm& fenster);
-// Closes the window, shows the main window and enables it.
+// Return to the main window: closes the window, shows the main window and
+// enables it.
 void ZumHauptfensterZurueck(TForm& fenster);
+// Closes the window and enables the main window without showing it again,
+// as the save prompts' buttons do.
+void HauptfensterFreigeben(TForm& fenster);
 
 }  // namespace umlautix

@@ -32,10 +32,11 @@ TMainMenu::TMainMenu(QMainWindow* fenster) : fenster_(fenster) {}
 
 QMenu* TMainMenu::Menu(const QString& caption) { return fenster_->menuBar()->addMenu(caption); }
 
-TMenuItem* TMainMenu::Eintrag(QMenu* menu, const QString& caption, std::function<void()> handler,
+TMenuItem* TMainMenu::Eintrag(QMenu* menu, const QString& caption,
+                              std::function<void(QObject* Sender)> handler,
                               const QKeySequence& shortcut) {
   auto* eintrag = new TMenuItem(caption, shortcut, fenster_);
-  eintrag->OnClick = std::move(handler);
+  eintrag->OnClick = [eintrag, handler = std::move(handler)] { handler(eintrag); };
   menu->addAction(eintrag);
   // Attached to the window as well, so that its shortcut lives while the
   // menu is closed.

@@ -31,7 +31,9 @@ class TMainMenu {
   explicit TMainMenu(QMainWindow* fenster);
 
   QMenu* Menu(const QString& caption);
-  TMenuItem* Eintrag(QMenu* menu, const QString& caption, std::function<void()> handler,
+  // The handler gets the item as its sender.
+  TMenuItem* Eintrag(QMenu* menu, const QString& caption,
+                     std::function<void(QObject* Sender)> handler,
                      const QKeySequence& shortcut = {});
   void Trennlinie(QMenu* menu);
 

@@ -3,11 +3,9 @@
 #include "Hauptfenster.h"
 #include "Hilfefenster.h"
 #include "Hinweisfenster.h"
-#include "Hinweisfenster2.h"
 #include "Infoform.h"
 #include "Programmsymbol.h"
 #include "Speicherfenster.h"
-#include "Speicherfenster2.h"
 #include "Zeilenzaehler.h"
 
 namespace umlautix {
@@ -15,13 +13,13 @@ namespace umlautix {
 void FensterErzeugen() {
   ProgrammSymbolSetzen();
   Programmfenster = new TProgrammfenster;
-  Hinweis = new THinweis;
-  Hinweis2 = new THinweis2;
+  Hinweis = new THinweis(Programmfenster->Dokument);
+  Hinweis2 = new THinweis2(Programmfenster->Dokument);
   ZeilenFenster = new TZeilenFenster;
   Infofenster = new TInfofenster;
   FormHilfe = new TFormHilfe;
-  FormSpeichern = new TFormSpeichern;
-  FormSpeichern2 = new TFormSpeichern2;
+  FormSpeichern = new TFormSpeichern(Programmfenster->Dokument, *Programmfenster);
+  FormSpeichern2 = new TFormSpeichern2(Programmfenster->Dokument);
 }
 
 namespace {

@@ -7,7 +7,8 @@ TProgrammfenster* Programmfenster = nullptr;
 TProgrammfenster::TProgrammfenster()
     : TForm(QStringLiteral("Umlautix"), QSize(870, 640), Platz::BildschirmMitte),
       TextFeld(new TMemo(Client())),
-      Hauptmenu(this) {
+      Hauptmenu(this),
+      Dokument(*TextFeld, DialogOeffnen, DialogSchliessen) {
   TextFeld->setGeometry(TextFeldPlatz);
   TextFeld->setPlainText(QStringLiteral("TextFeld"));
   MenuAnlegen();
@@ -25,6 +26,7 @@ TProgrammfenster::TProgrammfenster()
   DialogSchliessen.FilterIndex = 1;
   DialogSchliessen.DefaultExt = QStringLiteral("*.txt");
   DialogSchliessen.Options = ofOverwritePrompt | ofHideReadOnly | ofEnableSizing;
+  // The dialog object is no QObject, so the event has no sender to pass.
   DialogSchliessen.OnTypeChange = [this] { DialogSchliessenTypeChange(nullptr); };
 
   OnCloseQuery = [this](bool& CanClose) { FormCloseQuery(this, CanClose); };
@@ -34,7 +36,7 @@ TProgrammfenster::TProgrammfenster()
 void TProgrammfenster::MenuAnlegen() {
   auto& m = Hauptmenu;
   const auto handler = [this](void (TProgrammfenster::*h)(QObject*)) {
-    return [this, h] { (this->*h)(this); };
+    return [this, h](QObject* Sender) { (this->*h)(Sender); };
   };
   using K = QKeySequence;
 

@@ -4,6 +4,7 @@
 #include <QRect>
 
 #include "Dialoge.h"
+#include "Dokument.h"
 #include "TForm.h"
 #include "TMainMenu.h"
 #include "TMemo.h"
@@ -25,6 +26,9 @@ class TProgrammfenster : public TForm {
   TFontDialog DialogSchrift;
   TPrintDialog DialogDrucken;
   TMainMenu Hauptmenu;
+  // The text field's text and the two dialogs' file names, for the
+  // commands and the prompts to work on.
+  TDokument Dokument;
 
   QMenu* Datei;
   TMenuItem* Neu;

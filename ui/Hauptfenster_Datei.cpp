@@ -1,73 +1,43 @@
 #include "Hauptfenster.h"
 #include "Interaktion.h"
 #include "Speicherfenster.h"
-#include "Speicherfenster2.h"
 
 namespace umlautix {
 namespace {
 
-const QString kFrage = QStringLiteral("Möchten Sie die Änderungen speichern?");
-
-// The program keeps no record of changes: a document without a file and
-// without text is the only one with nothing to lose.
-bool NichtsZuVerlieren(const TProgrammfenster& fenster) {
-  return fenster.DialogOeffnen.FileName.isEmpty() && fenster.TextFeld->TextLaenge() == 0;
-}
-
-// Runs the save dialog and saves to the chosen file when it is confirmed.
-void MitDialogSpeichern(TProgrammfenster& fenster) {
-  if (fenster.DialogSchliessen.Execute())
-    fenster.TextFeld->Speichern(fenster.DialogSchliessen.FileName);
+bool SpeichernErwuenscht() {
+  return AktuelleInteraktion().Bestaetigung(
+      QStringLiteral("Möchten Sie die Änderungen speichern?"));
 }
 
 }  // namespace
 
 void TProgrammfenster::NeuClick(QObject*) {
-  if (NichtsZuVerlieren(*this)) return;
+  if (Dokument.NichtsZuVerlieren()) return;
   BlockierendesFensterOeffnen(*FormSpeichern2);
 }
 
 void TProgrammfenster::OeffnenClick(QObject*) {
-  if (!NichtsZuVerlieren(*this) && Dialoge().Bestaetigung(kFrage)) {
-    // The open file name first; otherwise the dialog, even where a save
-    // file name is known.
-    if (!DialogOeffnen.FileName.isEmpty()) TextFeld->Speichern(DialogOeffnen.FileName);
-    else MitDialogSpeichern(*this);
-  }
-  const QString bisher = DialogOeffnen.FileName;
-  if (!DialogOeffnen.Execute()) return;
-  // The name is the file's only once it has loaded: a name left at a file
-  // that failed to load would let the next save write this text into it.
-  const QString gewaehlt = DialogOeffnen.FileName;
-  DialogOeffnen.FileName = bisher;
-  TextFeld->Laden(gewaehlt);
-  DialogOeffnen.FileName = gewaehlt;
+  // The open file name first; otherwise the dialog, even where a save file
+  // name is known.
+  if (!Dokument.NichtsZuVerlieren() && SpeichernErwuenscht() && !Dokument.InOffeneDateiSpeichern())
+    Dokument.MitDialogSpeichern();
+  Dokument.Oeffnen();
 }
 
 void TProgrammfenster::SpeichernClick(QObject*) {
-  if (!DialogOeffnen.FileName.isEmpty()) TextFeld->Speichern(DialogOeffnen.FileName);
-  else if (!DialogSchliessen.FileName.isEmpty()) TextFeld->Speichern(DialogSchliessen.FileName);
-  else SpeichernUnter->Click();
+  if (!Dokument.InBekannteDateiSpeichern()) SpeichernUnter->Click();
 }
 
-void TProgrammfenster::SpeichernUnterClick(QObject*) {
-  MitDialogSpeichern(*this);
-  // Also after a cancelled dialog: the document then belongs to the last
-  // confirmed save file name, or to none.
-  DialogOeffnen.FileName = DialogSchliessen.FileName;
-}
+void TProgrammfenster::SpeichernUnterClick(QObject*) { Dokument.SpeichernUnter(); }
 
 void TProgrammfenster::BeendenClick(QObject*) {
-  if (NichtsZuVerlieren(*this)) Close();
+  if (Dokument.NichtsZuVerlieren()) Close();
   else BlockierendesFensterOeffnen(*FormSpeichern);
 }
 
 void TProgrammfenster::FormCloseQuery(QObject*, bool& CanClose) {
-  if (Dialoge().Bestaetigung(kFrage)) {
-    if (!DialogOeffnen.FileName.isEmpty()) TextFeld->Speichern(DialogOeffnen.FileName);
-    else if (!DialogSchliessen.FileName.isEmpty()) TextFeld->Speichern(DialogSchliessen.FileName);
-    else MitDialogSpeichern(*this);
-  }
+  if (SpeichernErwuenscht() && !Dokument.InBekannteDateiSpeichern()) Dokument.MitDialogSpeichern();
   CanClose = true;
 }
 

@@ -112,11 +112,11 @@ void TInfofenster::KontaktLinkLabelMouseEnter(QObject*) { Unterstreichen(Kontakt
 void TInfofenster::KontaktLinkLabelMouseLeave(QObject*) { Unterstreichen(KontaktLinkLabel, false); }
 
 void TInfofenster::LinkLabelClick(QObject*) {
-  Dialoge().AdresseOeffnen(QStringLiteral("http://") + kStartseite, this);
+  AktuelleInteraktion().AdresseOeffnen(QStringLiteral("http://") + kStartseite);
 }
 
 void TInfofenster::KontaktLinkLabelClick(QObject*) {
-  Dialoge().AdresseOeffnen(QStringLiteral("http://") + kKontaktseite, this);
+  AktuelleInteraktion().AdresseOeffnen(QStringLiteral("http://") + kKontaktseite);
 }
 
 }  // namespace umlautix

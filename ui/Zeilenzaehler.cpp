@@ -9,7 +9,7 @@ TZeilenFenster::TZeilenFenster()
       ZeilenZaehlerOK(new TButton(Client(), QStringLiteral("&O.k."), 56, 56, 75, 25)),
       ZeilenZaehlerLabel(new TLabel(Client(), 8, 8, 0, 0, true)) {
   SetBlockierend(true);
-  ZeilenZaehlerOK->OnClick = [this] { ZeilenZaehlerOKClick(this); };
+  ZeilenZaehlerOK->OnClick = [this] { ZeilenZaehlerOKClick(ZeilenZaehlerOK); };
 }
 
 void TZeilenFenster::ZeilenZaehlerOKClick(QObject*) { ZumHauptfensterZurueck(*this); }

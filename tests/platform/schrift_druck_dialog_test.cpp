@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFontDialog>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -18,7 +19,8 @@
 
 #include "Dialoge.h"
 #include "Interaktion.h"
-#include "Sprache.h"
+#include "Schriften.h"
+#include "Steuerelemente.h"
 
 namespace umlautix {
 namespace {
@@ -41,7 +43,7 @@ bool Bedienen(Dialog& dialog, bool (Interaktion::*ausfuehren)(Dialog&),
     if (offen->isVisible()) offen->reject();  // never leave a dialog hanging
   };
   QTimer::singleShot(0, warten);
-  const bool ergebnis = (EchteDialoge().get()->*ausfuehren)(dialog);
+  const bool ergebnis = (EchteInteraktion().get()->*ausfuehren)(dialog);
   EXPECT_TRUE(bedient);
   return ergebnis;
 }
@@ -140,6 +142,55 @@ TEST(Schriftdialog, CancellingKeepsWhatTheDialogObjectHeld) {
   EXPECT_FALSE(ok);
   EXPECT_EQ(dialog.Font, QFont(QStringLiteral("Liberation Sans"), 10));
   EXPECT_EQ(dialog.Color, QColor(Qt::black));
+}
+
+// The dialog finds Qt's script list as the font dialog's only combo box.
+// Whatever it found must list Qt's writing systems in their enum's order,
+// since the chosen index is taken for the writing system.
+TEST(Schriftdialog, TheScriptListFoundIsQtsListOfWritingSystems) {
+  TFontDialog dialog;
+  dialog.Font = FensterSchrift();
+  dialog.Schriftsystem = QFontDatabase::Greek;
+  QStringList eintraege;
+  const bool ok = Bedienen<TFontDialog>(dialog, &Interaktion::SchriftDialog, [&](QDialog& d) {
+    ASSERT_TRUE(Schriftsystemwahl(d));
+    for (int i = 0; i < Schriftsystemwahl(d)->count(); ++i)
+      eintraege << Schriftsystemwahl(d)->itemText(i);
+    Schriftsystemwahl(d)->setCurrentIndex(QFontDatabase::Cyrillic);
+    Bestaetigen(d);
+  });
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(eintraege.size(), QFontDatabase::WritingSystemsCount);
+  for (int i = 0; i < QFontDatabase::WritingSystemsCount; ++i) {
+    const auto system = static_cast<QFontDatabase::WritingSystem>(i);
+    EXPECT_EQ(eintraege[i], QFontDatabase::writingSystemName(system)) << i;
+  }
+  EXPECT_EQ(dialog.Schriftsystem, QFontDatabase::Cyrillic);
+}
+
+// The print dialog greys out Qt's range group, found by its object name.
+// Found by its title instead, the group must be the same one, disabled,
+// and hold the choices of pages.
+TEST(Druckdialog, TheGroupGreyedOutIsThePrintRange) {
+  QTemporaryDir verzeichnis;
+  TPrintDialog dialog;
+  dialog.Drucker().setOutputFormat(QPrinter::PdfFormat);
+  dialog.Drucker().setOutputFileName(verzeichnis.filePath(QStringLiteral("x.pdf")));
+  const QString titel = QCoreApplication::translate("QPrintSettingsOutput", "Print range");
+  Bedienen<TPrintDialog>(dialog, &Interaktion::DruckDialog, [&](QDialog& d) {
+    QList<QGroupBox*> mitTitel;
+    for (QGroupBox* gruppe : d.findChildren<QGroupBox*>())
+      if (LabelText(gruppe->title()) == titel) mitTitel << gruppe;
+    ASSERT_EQ(mitTitel.size(), 1) << titel.toStdString();
+    QGroupBox* bereich = mitTitel.first();
+    EXPECT_EQ(bereich, d.findChild<QGroupBox*>(QStringLiteral("gbPrintRange")));
+    EXPECT_FALSE(bereich->isEnabled());
+    int seitenwahlen = 0;
+    for (QRadioButton* wahl : d.findChildren<QRadioButton*>())
+      if (bereich->isAncestorOf(wahl)) ++seitenwahlen;
+    EXPECT_GE(seitenwahlen, 3);
+    d.reject();
+  });
 }
 
 TEST(Druckdialog, OffersNoPageRangeAndKeepsTheChosenPrinter) {

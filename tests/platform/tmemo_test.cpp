@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "Hauptfenster.h"
-#include "Sprache.h"
+#include "Schriften.h"
 #include "TMemo.h"
 #include "Windows1252.h"
 

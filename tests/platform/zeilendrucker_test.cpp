@@ -14,7 +14,7 @@
 
 #include "Fehler.h"
 #include "Pdf.h"
-#include "Sprache.h"
+#include "Schriften.h"
 #include "Windows1252.h"
 
 namespace umlautix {

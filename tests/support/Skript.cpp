@@ -26,29 +26,29 @@ QString Anfang(const TOpenDialog& dialog) {
 
 }  // namespace
 
-bool SkriptDialoge::OeffnenDialog(TOpenDialog& dialog) {
+bool SkriptInteraktion::OeffnenDialog(TOpenDialog& dialog) {
   protokoll << QStringLiteral("Öffnen");
   dialogAnfang << Anfang(dialog);
   return Antworten(oeffnen, dialog, "Öffnen");
 }
 
-bool SkriptDialoge::SpeichernDialog(TSaveDialog& dialog) {
+bool SkriptInteraktion::SpeichernDialog(TSaveDialog& dialog) {
   protokoll << QStringLiteral("Speichern");
   dialogAnfang << Anfang(dialog);
   return Antworten(speichern, dialog, "Speichern");
 }
 
-bool SkriptDialoge::SchriftDialog(TFontDialog& dialog) {
+bool SkriptInteraktion::SchriftDialog(TFontDialog& dialog) {
   protokoll << QStringLiteral("Schrift");
   return Antworten(schrift, dialog, "Schrift");
 }
 
-bool SkriptDialoge::DruckDialog(TPrintDialog& dialog) {
+bool SkriptInteraktion::DruckDialog(TPrintDialog& dialog) {
   protokoll << QStringLiteral("Drucken");
   return Antworten(drucken, dialog, "Drucken");
 }
 
-bool SkriptDialoge::Bestaetigung(const QString& frage) {
+bool SkriptInteraktion::Bestaetigung(const QString& frage) {
   protokoll << QStringLiteral("Bestätigung: ") + frage;
   if (bestaetigung.empty()) {
     ADD_FAILURE() << "unerwartete Frage: " << frage.toStdString();
@@ -59,22 +59,22 @@ bool SkriptDialoge::Bestaetigung(const QString& frage) {
   return ja;
 }
 
-void SkriptDialoge::Fehlerbox(const QString& meldung) {
+void SkriptInteraktion::Fehlerbox(const QString& meldung) {
   protokoll << QStringLiteral("Fehler: ") + FehlerboxText(meldung);
 }
 
-void SkriptDialoge::AdresseOeffnen(const QString& adresse, QWidget*) {
+void SkriptInteraktion::AdresseOeffnen(const QString& adresse) {
   protokoll << QStringLiteral("Adresse: ") + adresse;
 }
 
-SkriptDialoge::DateiAntwort Bestaetigen(const QString& pfad) {
+SkriptInteraktion::DateiAntwort Bestaetigen(const QString& pfad) {
   return [pfad](TOpenDialog& dialog) {
     dialog.FileName = pfad;
     return true;
   };
 }
 
-SkriptDialoge::DateiAntwort TypWaehlenUndBestaetigen(int filterIndex, const QString& pfad) {
+SkriptInteraktion::DateiAntwort TypWaehlenUndBestaetigen(int filterIndex, const QString& pfad) {
   return [filterIndex, pfad](TOpenDialog& dialog) {
     if (dialog.FilterIndex != filterIndex) {
       dialog.FilterIndex = filterIndex;
@@ -85,7 +85,7 @@ SkriptDialoge::DateiAntwort TypWaehlenUndBestaetigen(int filterIndex, const QStr
   };
 }
 
-SkriptDialoge::DateiAntwort TypWaehlenUndAbbrechen(int filterIndex) {
+SkriptInteraktion::DateiAntwort TypWaehlenUndAbbrechen(int filterIndex) {
   return [filterIndex](TOpenDialog& dialog) {
     // The dialog keeps its stored type on cancel; only the type-change
     // event has had its effect.
@@ -99,18 +99,18 @@ SkriptDialoge::DateiAntwort TypWaehlenUndAbbrechen(int filterIndex) {
   };
 }
 
-SkriptDialoge::DateiAntwort Abbrechen() {
+SkriptInteraktion::DateiAntwort Abbrechen() {
   return [](TOpenDialog&) { return false; };
 }
 
 SkriptInstallation::SkriptInstallation() {
-  auto skript = std::make_unique<SkriptDialoge>();
+  auto skript = std::make_unique<SkriptInteraktion>();
   skript_ = skript.get();
-  SetzeDialoge(std::move(skript));
+  SetzeInteraktion(std::move(skript));
 }
 
 SkriptInstallation::~SkriptInstallation() {
-  SetzeDialoge(nullptr);
+  SetzeInteraktion(nullptr);
 }
 
 }  // namespace umlautix::test

@@ -12,7 +12,7 @@ namespace umlautix::test {
 
 // Answers the program's modal moments from a script and records what was
 // asked. A moment with no scripted answer fails the test and is cancelled.
-class SkriptDialoge : public Interaktion {
+class SkriptInteraktion : public Interaktion {
  public:
   using DateiAntwort = std::function<bool(TOpenDialog&)>;
 
@@ -34,27 +34,27 @@ class SkriptDialoge : public Interaktion {
   bool DruckDialog(TPrintDialog& dialog) override;
   bool Bestaetigung(const QString& frage) override;
   void Fehlerbox(const QString& meldung) override;
-  void AdresseOeffnen(const QString& adresse, QWidget* besitzer) override;
+  void AdresseOeffnen(const QString& adresse) override;
 };
 
 // Scripted answers for a file dialog.
-SkriptDialoge::DateiAntwort Bestaetigen(const QString& pfad);
+SkriptInteraktion::DateiAntwort Bestaetigen(const QString& pfad);
 // Picks the file type first (as the user would, with the type-change
 // event), then confirms or cancels.
-SkriptDialoge::DateiAntwort TypWaehlenUndBestaetigen(int filterIndex, const QString& pfad);
-SkriptDialoge::DateiAntwort TypWaehlenUndAbbrechen(int filterIndex);
-SkriptDialoge::DateiAntwort Abbrechen();
+SkriptInteraktion::DateiAntwort TypWaehlenUndBestaetigen(int filterIndex, const QString& pfad);
+SkriptInteraktion::DateiAntwort TypWaehlenUndAbbrechen(int filterIndex);
+SkriptInteraktion::DateiAntwort Abbrechen();
 
 // Installs a script for the lifetime of the object.
 class SkriptInstallation {
  public:
   SkriptInstallation();
   ~SkriptInstallation();
-  SkriptDialoge& operator*() { return *skript_; }
-  SkriptDialoge* operator->() { return skript_; }
+  SkriptInteraktion& operator*() { return *skript_; }
+  SkriptInteraktion* operator->() { return skript_; }
 
  private:
-  SkriptDialoge* skript_;
+  SkriptInteraktion* skript_;
 };
 
 }  // namespace umlautix::test

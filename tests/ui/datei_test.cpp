@@ -20,7 +20,6 @@
 #include "Hauptfenster.h"
 #include "Programm.h"
 #include "Speicherfenster.h"
-#include "Speicherfenster2.h"
 
 namespace umlautix {
 namespace {
@@ -162,7 +161,7 @@ class Dateibefehle : public test::ProgrammTest, public ::testing::WithParamInter
   }
 
   // A scripted file dialog run: a letter confirms that file, x cancels.
-  test::SkriptDialoge::DateiAntwort Antwort(char c, char weg) {
+  test::SkriptInteraktion::DateiAntwort Antwort(char c, char weg) {
     if (c == 'x') return test::Abbrechen();
     const QString pfad = Pfad(c);
     if (c != weg) return test::Bestaetigen(pfad);

@@ -110,7 +110,7 @@ class EchteDateidialoge : public test::ProgrammTest {
  protected:
   void SetUp() override {
     ProgrammTest::SetUp();
-    SetzeDialoge(EchteDialoge());
+    SetzeInteraktion(EchteInteraktion());
   }
   QTemporaryDir ordner;
 };
@@ -306,7 +306,7 @@ TEST_P(Fragebox, IsCentredAndOnlyJaSaysYes) {
     MittigAufDemBildschirm(box);
     fall.antworten(box);
   });
-  EXPECT_EQ(Dialoge().Bestaetigung(QStringLiteral("Möchten Sie die Änderungen speichern?")), fall.ja);
+  EXPECT_EQ(AktuelleInteraktion().Bestaetigung(QStringLiteral("Möchten Sie die Änderungen speichern?")), fall.ja);
 }
 
 INSTANTIATE_TEST_SUITE_P(EchteDateidialoge, Fragebox, ::testing::ValuesIn(kBoxantworten),
@@ -323,7 +323,7 @@ TEST_F(EchteDateidialoge, TheErrorBoxIsCentredLikeTheQuestionBox) {
     MittigAufDemBildschirm(box);
     box->button(QMessageBox::Ok)->click();
   });
-  Dialoge().Fehlerbox(QStringLiteral("Stream-Schreibfehler"));
+  AktuelleInteraktion().Fehlerbox(QStringLiteral("Stream-Schreibfehler"));
   EXPECT_TRUE(gezeigt);
 }
 

@@ -144,7 +144,7 @@ void UnterSpeichergrenze(Speicherbefehl befehl, const QString& ordner) {
   Programmfenster->DialogSchliessen.FileName = ordner + QStringLiteral("/s.txt");
   const Zustand vorher = JetzigerZustand();
 
-  test::SkriptDialoge& skript = dynamic_cast<test::SkriptDialoge&>(Dialoge());
+  test::SkriptInteraktion& skript = dynamic_cast<test::SkriptInteraktion&>(AktuelleInteraktion());
   TMenuItem* menu = nullptr;
   switch (befehl) {
     case Speicherbefehl::Oeffnen: {
@@ -372,7 +372,7 @@ TEST_F(Grenzen, TheOpenDialogHandsSuchANameOnInsteadOfCallingItMissing) {
     }
   });
   takt.start(20);
-  const bool bestaetigt = EchteDialoge()->OeffnenDialog(dialog);
+  const bool bestaetigt = EchteInteraktion()->OeffnenDialog(dialog);
   takt.stop();
 
   EXPECT_TRUE(bestaetigt);
@@ -413,7 +413,7 @@ TEST(Wartecursor, StacksAndIsRestoredWhenTheWorkEndsInAnException) {
 struct CursorFall {
   const char* name;
   // Prepares the document and the script; returns the command.
-  std::function<TMenuItem*(Grenzen&, test::SkriptDialoge&)> vorbereiten;
+  std::function<TMenuItem*(Grenzen&, test::SkriptInteraktion&)> vorbereiten;
   bool textAendertSich;  // the cursor is seen while the text is replaced
   bool scheitert;        // the command ends in the error box
 };
@@ -442,7 +442,7 @@ TEST_P(Cursor, WaitCursorWhileWorkingOnTheWholeDocumentAndNoneAfterwards) {
 
 const CursorFall kCursorFaelle[] = {
     {"Open",
-     [](Grenzen& g, test::SkriptDialoge& s) {
+     [](Grenzen& g, test::SkriptInteraktion& s) {
        g.Datei("a.txt", "neu");
        s.bestaetigung.push_back(false);
        s.oeffnen.push_back(Bestaetigen(g.Pfad("a.txt")));
@@ -450,27 +450,27 @@ const CursorFall kCursorFaelle[] = {
      },
      true, false},
     {"OpenAMissingFile",
-     [](Grenzen& g, test::SkriptDialoge& s) {
+     [](Grenzen& g, test::SkriptInteraktion& s) {
        s.bestaetigung.push_back(false);
        s.oeffnen.push_back(Bestaetigen(g.Pfad("fehlt/a.txt")));
        return Programmfenster->Oeffnen;
      },
      false, true},
-    {"ConvertWholeText", [](Grenzen&, test::SkriptDialoge&) { return Programmfenster->HinOhneKlammer; },
+    {"ConvertWholeText", [](Grenzen&, test::SkriptInteraktion&) { return Programmfenster->HinOhneKlammer; },
      true, false},
     {"ConvertSelection",
-     [](Grenzen&, test::SkriptDialoge&) {
+     [](Grenzen&, test::SkriptInteraktion&) {
        Programmfenster->TextFeld->AllesMarkieren();
        return Programmfenster->HinSelektOhne;
      },
      true, false},
     {"ConversionBeyondTheCapacity",
-     [](Grenzen&, test::SkriptDialoge&) {
+     [](Grenzen&, test::SkriptInteraktion&) {
        Programmfenster->TextFeld->SetMaxLength(16);
        return Programmfenster->HinOhneKlammer;
      },
      false, true},
-    {"CountLines", [](Grenzen&, test::SkriptDialoge&) { return Programmfenster->Zeilenzaehler; },
+    {"CountLines", [](Grenzen&, test::SkriptInteraktion&) { return Programmfenster->Zeilenzaehler; },
      false, false},
 };
 

@@ -11,12 +11,10 @@
 #include "Hauptfenster.h"
 #include "Hilfefenster.h"
 #include "Hinweisfenster.h"
-#include "Hinweisfenster2.h"
 #include "Infoform.h"
 #include "Programm.h"
 #include "Programmsymbol.h"
 #include "Speicherfenster.h"
-#include "Speicherfenster2.h"
 #include "Steuerelemente.h"
 #include "Zeilenzaehler.h"
 

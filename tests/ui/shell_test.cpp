@@ -14,11 +14,9 @@
 #include "Hauptfenster.h"
 #include "Hilfefenster.h"
 #include "Hinweisfenster.h"
-#include "Hinweisfenster2.h"
 #include "Infoform.h"
 #include "Programm.h"
 #include "Speicherfenster.h"
-#include "Speicherfenster2.h"
 #include "Zeilenzaehler.h"
 
 namespace umlautix {

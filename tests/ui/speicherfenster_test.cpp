@@ -7,7 +7,6 @@
 #include "Hauptfenster.h"
 #include "Programm.h"
 #include "Speicherfenster.h"
-#include "Speicherfenster2.h"
 
 namespace umlautix {
 namespace {

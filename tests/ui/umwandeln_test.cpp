@@ -7,9 +7,8 @@
 
 #include "Hauptfenster.h"
 #include "Hinweisfenster.h"
-#include "Hinweisfenster2.h"
 #include "Programm.h"
-#include "Sprache.h"
+#include "Schriften.h"
 
 namespace umlautix {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "Hauptfenster.h"
 #include "Programm.h"
-#include "Sprache.h"
+#include "Schriften.h"
 #include "Zeilenzaehler.h"
 
 namespace umlautix {
