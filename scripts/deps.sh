@@ -15,6 +15,7 @@ PAKETE=(
   locales-all
   x11-utils x11-xkb-utils desktop-file-utils
   libsm-dev libice-dev dbus-daemon
+  dpkg-dev lintian appstream man-db xdg-utils
   cups cups-client cups-bsd printer-driver-cups-pdf
 )
 

@@ -51,6 +51,10 @@ QImage ProgrammSymbol() {
                               Qt::ThresholdDither | Qt::AvoidDither);
 }
 
+QImage ProgrammSymbol(int kante) {
+  return ProgrammSymbol().scaled(kante, kante, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
 void ProgrammSymbolSetzen() {
   QApplication::setWindowIcon(QIcon(QPixmap::fromImage(ProgrammSymbol())));
 }

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # The Debian package as a user gets it: built with cpack from the build
-# folder, unpacked into a scratch root, and the unpacked program started on
-# a private X server. UMLAUTIX_BUILD names the build folder.
+# folder, checked with lintian and appstreamcli, unpacked into a scratch root
+# and started there; then, as root, installed into this system with apt-get,
+# started from /usr/bin and purged again, leaving nothing behind. Without
+# root the test ends as skipped after the checks that need none.
+# UMLAUTIX_BUILD names the build folder.
 
 source "$(dirname "$0")/umgebung.sh"
 
 [ -f "${UMLAUTIX_BUILD:-}/CPackConfig.cmake" ] || { echo "UMLAUTIX_BUILD nennt keinen Build-Ordner" >&2; exit 2; }
 e2e_anfang paket
-for werkzeug in cpack dpkg-deb desktop-file-validate identify; do
+for werkzeug in cpack dpkg-deb desktop-file-validate identify lintian appstreamcli flock man; do
   command -v "$werkzeug" >/dev/null || fehler "$werkzeug fehlt: scripts/deps.sh installiert es"
 done
 
@@ -19,24 +22,49 @@ deb=${debs[0]}
 gleich "umlautix_1.0_$(dpkg --print-architecture).deb" "$(basename "$deb")" "Dateiname des Pakets"
 
 feld() { dpkg-deb -f "$deb" "$1"; }
+zustand() { dpkg-query -W -f='${db:Status-Status}' umlautix 2>/dev/null || true; }
+nicht_im_system() { case "$(zustand)" in '' | not-installed) return 0 ;; *) return 1 ;; esac; }
+apt_get() { DEBIAN_FRONTEND=noninteractive apt-get -y -o DPkg::Lock::Timeout=120 "$@"; }
+entfernen() { apt_get purge umlautix >>"$E2E_DIR/apt.log" 2>&1; }
+# Ends the program the way a user does: "Beenden", then "Nein" to saving.
+beenden_ohne_speichern() {
+  tasten ctrl+q
+  aktiv_warten "Bestätigung"
+  tasten alt+n
+  ende_warten
+  [ "$PROGRAMM_RC" -eq 0 ] || fehler "$1 endet mit $PROGRAMM_RC"
+}
+
 gleich umlautix "$(feld Package)" "Package"
 gleich 1.0 "$(feld Version)" "Version"
 gleich "$(dpkg --print-architecture)" "$(feld Architecture)" "Architecture"
-# Every package it depends on is one this machine runs the program with.
-IFS=',' read -ra abhaengig <<<"$(feld Depends)"
-[ "${#abhaengig[@]}" -gt 0 ] || fehler "das Paket nennt keine Abhängigkeiten"
-for a in "${abhaengig[@]}"; do
-  name=$(sed 's/(.*//; s/ //g' <<<"$a")
+# Every package it depends on or recommends is one this machine runs the
+# program with (so apt-get below fetches nothing), and Depends holds both
+# what the binaries link and what Qt loads later.
+paketnamen() { sed 's/([^)]*)//g; s/[|,]/\n/g; s/ //g' <<<"$(feld "$1")" | grep .; }
+for name in $(paketnamen Depends) $(paketnamen Recommends); do
   dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q 'install ok installed' ||
-    fehler "Abhängigkeit $name ist nicht installiert"
+    fehler "$name aus Depends oder Recommends ist nicht installiert"
 done
+for noetig in libc6 libqt6gui6 libqt6widgets6 libqt6printsupport6 qt6-translations-l10n fonts-liberation; do
+  paketnamen Depends | grep -qx "$noetig" || fehler "Depends nennt $noetig nicht: $(feld Depends)"
+done
+
+# Debian's own checker, errors to pedantic hints alike: it must say nothing.
+# (As root it warns on standard error that it runs as root.)
+lintian_rc=0
+lintian --display-info --pedantic "$deb" >"$E2E_DIR/lintian.txt" 2>"$E2E_DIR/lintian.err" || lintian_rc=$?
+[ ! -s "$E2E_DIR/lintian.txt" ] || fehler "lintian meldet:
+$(cat "$E2E_DIR/lintian.txt")"
+[ "$lintian_rc" -eq 0 ] || fehler "lintian endet mit $lintian_rc: $(cat "$E2E_DIR/lintian.err")"
 
 wurzel="$E2E_DIR/wurzel"
 dpkg-deb -x "$deb" "$wurzel"
 programm="$wurzel/usr/bin/umlautix"
 desktop="$wurzel/usr/share/applications/umlautix.desktop"
-symbol="$wurzel/usr/share/icons/hicolor/32x32/apps/umlautix.png"
-for datei in "$programm" "$desktop" "$symbol"; do
+metainfo="$wurzel/usr/share/metainfo/example.elbsoft.umlautix.metainfo.xml"
+for datei in "$programm" "$wurzel/usr/bin/umlautix-umwandeln" "$desktop" "$metainfo" \
+    "$wurzel/usr/share/doc/umlautix/copyright" "$wurzel/usr/share/doc/umlautix/changelog.gz"; do
   [ -f "$datei" ] || fehler "fehlt im Paket: ${datei#"$wurzel"}"
 done
 [ -x "$programm" ] || fehler "umlautix ist nicht ausführbar"
@@ -45,13 +73,58 @@ done
 desktop-file-validate "$desktop" || fehler "umlautix.desktop ist ungültig"
 gleich "Exec=umlautix" "$(grep '^Exec=' "$desktop")" "Exec im Menüeintrag"
 gleich "Icon=umlautix" "$(grep '^Icon=' "$desktop")" "Icon im Menüeintrag"
-gleich "PNG 32x32" "$(identify -format '%m %wx%h' "$symbol")" "das Symbol"
+for kante in 32 48 64 128; do
+  symbol="$wurzel/usr/share/icons/hicolor/${kante}x${kante}/apps/umlautix.png"
+  [ -f "$symbol" ] || fehler "fehlt im Paket: ${symbol#"$wurzel"}"
+  gleich "PNG ${kante}x${kante}" "$(identify -format '%m %wx%h' "$symbol")" "das Symbol in $kante Pixeln"
+done
+
+# appstreamcli fails on errors and warnings; its hints stay in the log.
+appstreamcli validate --no-net "$metainfo" >"$E2E_DIR/appstream.txt" 2>&1 ||
+  fehler "appstreamcli validate: $(cat "$E2E_DIR/appstream.txt")"
+starter=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$metainfo")
+[ -f "$wurzel/usr/share/applications/$starter" ] ||
+  fehler "die AppStream-Beschreibung startet \"$starter\", das Paket hat keinen solchen Menüeintrag"
 
 x_starten
 programm_starten "$programm"
-tasten ctrl+q
-aktiv_warten "Bestätigung"
-tasten alt+n
-ende_warten
-[ "$PROGRAMM_RC" -eq 0 ] || fehler "das installierte Programm endet mit $PROGRAMM_RC"
+beenden_ohne_speichern "das ausgepackte Programm"
+
+[ "$(id -u)" -eq 0 ] || ueberspringen "nur root installiert das Paket; alles andere ist bestanden"
+
+# One run at a time installs and removes the package, whichever build
+# folder it comes from; the lock goes with the script's end.
+exec 9>/run/lock/umlautix-e2e-paket.lock
+flock -w 240 9 || fehler "ein anderer Lauf installiert das Paket seit vier Minuten"
+nicht_im_system ||
+  fehler "umlautix ist schon im System ($(zustand)); der Test installiert und entfernt es selbst, also erst: apt-get purge umlautix"
+
+# What the package would bring that is not there yet must be gone again
+# after the purge.
+dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's:^\./:/:; s:/$::' | grep -v '^/*$' >"$E2E_DIR/inhalt"
+while read -r pfad; do
+  [ -e "$pfad" ] || echo "$pfad"
+done <"$E2E_DIR/inhalt" >"$E2E_DIR/neu"
+grep -qx /usr/bin/umlautix "$E2E_DIR/neu" || fehler "/usr/bin/umlautix gibt es schon ohne das Paket"
+
+# From here on a failure still removes the package.
+E2E_NACHARBEIT=entfernen
+apt_get install "$deb" >"$E2E_DIR/apt.log" 2>&1 || fehler "apt-get install: $(tail -n 20 "$E2E_DIR/apt.log")"
+gleich installed "$(zustand)" "Zustand nach apt-get install"
+for name in $(ls "$wurzel/usr/bin"); do
+  gleich "/usr/bin/$name" "$(command -v "$name")" "$name im Suchpfad"
+  gleich "/usr/share/man/man1/$name.1.gz" "$(man -w "$name" 2>&1)" "die Handbuchseite von $name"
+done
+gleich 'B&auml;r &amp; &Ouml;l' "$(printf 'Bär & Öl' | umlautix-umwandeln)" "umlautix-umwandeln aus /usr/bin"
+
+programm_starten umlautix
+beenden_ohne_speichern "das installierte Programm"
+
+entfernen || fehler "apt-get purge: $(tail -n 20 "$E2E_DIR/apt.log")"
+E2E_NACHARBEIT=
+nicht_im_system || fehler "umlautix ist nach apt-get purge noch im Zustand $(zustand)"
+uebrig=$(while read -r pfad; do [ ! -e "$pfad" ] || echo "$pfad"; done <"$E2E_DIR/neu")
+[ -z "$uebrig" ] || fehler "nach apt-get purge ist noch da: $uebrig"
+! compgen -G '/var/lib/dpkg/info/umlautix.*' >/dev/null ||
+  fehler "dpkg führt umlautix noch: $(compgen -G '/var/lib/dpkg/info/umlautix.*')"
 echo "Reise paket: bestanden"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <QApplication>
 #include <QEnterEvent>
 #include <QPushButton>
@@ -472,15 +474,42 @@ TEST_P(Symbol, EveryWindowShowsTheProgramsIcon) {
 
 INSTANTIATE_TEST_SUITE_P(Info, Symbol, ::testing::ValuesIn(kAlleFenster), test::NachName());
 
-TEST(Programmsymbol, TheFileCopyIsTheIconAsDrawn) {
-  const QImage datei(QStringLiteral(UMLAUTIX_QUELLE "/app/umlautix.png"));
-  ASSERT_FALSE(datei.isNull()) << "scripts/symbol.sh schreibt app/umlautix.png";
-  EXPECT_EQ(datei.size(), QSize(32, 32));
+// The launcher icons that the package installs: file copies of the drawing
+// in every size a desktop asks for, each the 32-pixel art magnified without
+// smoothing.
+class Starterbild : public ::testing::TestWithParam<int> {};
+
+TEST_P(Starterbild, TheFileCopyIsTheIconMagnifiedWithoutSmoothing) {
+  const int kante = GetParam();
+  const QString name = QStringLiteral("app/symbole/umlautix-%1.png").arg(kante);
+  const QImage datei(QStringLiteral(UMLAUTIX_QUELLE "/") + name);
+  ASSERT_FALSE(datei.isNull()) << "scripts/symbol.sh schreibt " << name.toStdString();
+  ASSERT_EQ(datei.size(), QSize(kante, kante));
   EXPECT_LE(datei.colorCount(), 16);
   EXPECT_EQ(datei.convertToFormat(QImage::Format_ARGB32),
-            ProgrammSymbol().convertToFormat(QImage::Format_ARGB32))
-      << "scripts/symbol.sh schreibt app/umlautix.png neu";
+            ProgrammSymbol(kante).convertToFormat(QImage::Format_ARGB32))
+      << "scripts/symbol.sh schreibt " << name.toStdString() << " neu";
+
+  // Every pixel is one of the art's pixels that it covers, never a blend:
+  // at a magnification a pixel covers at most two columns and two rows.
+  const QImage bild = ProgrammSymbol().convertToFormat(QImage::Format_ARGB32);
+  const QImage gross = datei.convertToFormat(QImage::Format_ARGB32);
+  const int n = bild.width();
+  for (int y = 0; y < kante; ++y)
+    for (int x = 0; x < kante; ++x) {
+      const QRgb p = gross.pixel(x, y);
+      bool gedeckt = false;
+      for (int sy : {y * n / kante, ((y + 1) * n - 1) / kante})
+        for (int sx : {x * n / kante, ((x + 1) * n - 1) / kante})
+          gedeckt = gedeckt || bild.pixel(sx, sy) == p;
+      ASSERT_TRUE(gedeckt) << name.toStdString() << " bei " << x << "," << y;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kanten, Starterbild, ::testing::Values(32, 48, 64, 128),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "Kante" + std::to_string(info.param);
+                         });
 
 }  // namespace
 }  // namespace umlautix
