@@ -33,11 +33,15 @@ class Filter {
   // next block; it is never more than kLaengsteReferenz - 1.
   std::size_t Umwandeln(std::string_view block, bool letzter, std::string& aus) const;
 
+  // The length of the tail that Umwandeln leaves when `block` is not the
+  // last. It depends only on the last kLaengsteReferenz - 1 bytes of the
+  // block, so these bytes alone tell where the next block begins.
+  std::size_t Rueckhalt(std::string_view block) const;
+
   Liste liste() const { return liste_; }
   Kodierung kodierung() const { return kodierung_; }
 
  private:
-  std::size_t Rueckhalt(std::string_view block) const;
   void Hin(std::string_view text, std::string& aus) const;
   void Rueck(std::string_view text, std::string& aus) const;
 

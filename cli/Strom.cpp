@@ -4,10 +4,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Erkennung.h"
 #include "Textdatei.h"
@@ -35,6 +41,9 @@ class Puffer {
   std::size_t groesse_;
 };
 
+// Below this many pieces a file is not worth more threads.
+constexpr std::size_t kMindestensStuecke = 8;
+
 // Reads into buf from `fuellung` on until `bis` bytes are there or the
 // input ends; returns whether it ended.
 bool Lesen(int fd, char* buf, std::size_t groesse, std::size_t& fuellung, std::size_t bis) {
@@ -48,6 +57,93 @@ bool Lesen(int fd, char* buf, std::size_t groesse, std::size_t& fuellung, std::s
     fuellung += static_cast<std::size_t>(n);
   }
   return false;
+}
+
+// Reads up to `groesse` bytes at `stelle`; fewer only where the file ends.
+std::size_t LesenAb(int fd, char* buf, std::size_t groesse, off_t stelle) {
+  std::size_t fuellung = 0;
+  while (fuellung < groesse) {
+    const ssize_t n = ::pread(fd, buf + fuellung, groesse - fuellung,
+                              stelle + static_cast<off_t>(fuellung));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw TextdateiFehler(TextdateiFehler::Art::Oeffnen, errno);
+    }
+    if (n == 0) break;
+    fuellung += static_cast<std::size_t>(n);
+  }
+  return fuellung;
+}
+
+struct Vorlauf {
+  off_t weiter;  // where the conversion stopped
+  std::uint64_t geschrieben;
+};
+
+// Converts the regular file fd from `von` on, in pieces of `stueck` bytes
+// on `faeden` threads, and hands the results to `schreiben` one at a time,
+// in order. A piece begins where the one before left its tail: that place
+// depends only on the last bytes before the cut, so every thread reads
+// them in front of its piece and finds it alone. The last, partial piece
+// up to `bis` is left to the caller, who reads on to the real end; so is
+// everything after a piece that found the file shorter than measured.
+Vorlauf ParallelUmwandeln(int fd, off_t von, off_t bis, const Filter& filter, std::size_t stueck,
+                          unsigned faeden, const std::function<void(std::string_view)>& schreiben) {
+  const std::size_t anzahl = static_cast<std::size_t>(bis - von) / stueck;
+  std::atomic<std::size_t> naechstes{0};
+  std::mutex sperre;
+  std::condition_variable reihe;
+  std::size_t dran = 0;  // the piece whose bytes go out next
+  bool aufhoeren = false;
+  std::exception_ptr ausnahme;
+  Vorlauf vorlauf{von, 0};
+
+  auto arbeiter = [&] {
+    Puffer ein(kLaengsteReferenz + stueck);
+    std::string aus;
+    try {
+      for (std::size_t k; (k = naechstes++) < anzahl;) {
+        const off_t anfang = von + static_cast<off_t>(k * stueck);
+        const std::size_t davor = k == 0 ? 0 : kLaengsteReferenz;
+        const std::size_t soll = davor + stueck;
+        const bool ganz = LesenAb(fd, ein.daten(), soll, anfang - static_cast<off_t>(davor)) == soll;
+        off_t ende = 0;
+        if (ganz) {
+          const std::size_t start = davor - filter.Rueckhalt(std::string_view(ein.daten(), davor));
+          const std::size_t rest =
+              filter.Umwandeln(std::string_view(ein.daten() + start, soll - start), false, aus);
+          ende = anfang + static_cast<off_t>(stueck - rest);
+        }
+        std::unique_lock<std::mutex> halt(sperre);
+        reihe.wait(halt, [&] { return dran == k || aufhoeren; });
+        if (aufhoeren) return;
+        if (!ganz) {
+          aufhoeren = true;
+          reihe.notify_all();
+          return;
+        }
+        halt.unlock();
+        if (!aus.empty()) schreiben(aus);
+        halt.lock();
+        vorlauf.geschrieben += aus.size();
+        vorlauf.weiter = ende;
+        ++dran;
+        reihe.notify_all();
+      }
+    } catch (...) {
+      std::lock_guard<std::mutex> halt(sperre);
+      if (!ausnahme) ausnahme = std::current_exception();
+      aufhoeren = true;
+      reihe.notify_all();
+    }
+  };
+
+  std::vector<std::thread> weitere;
+  for (unsigned t = 1; t < std::min<std::size_t>(faeden, anzahl); ++t) weitere.emplace_back(arbeiter);
+  arbeiter();
+  for (std::thread& t : weitere) t.join();
+  if (ausnahme) std::rethrow_exception(ausnahme);
+  return vorlauf;
 }
 
 }  // namespace
@@ -123,6 +219,20 @@ StromErgebnis Stroemen(int fd, const StromEinstellung& einstellung,
   }
 
   const Filter filter(einstellung.liste, ergebnis.kodierung, einstellung.schonend);
+  if (datei && !eof && einstellung.faeden > 1) {
+    // What was read so far is read again by the threads.
+    const off_t jetzt = ::lseek(fd, 0, SEEK_CUR);
+    const off_t von = jetzt - static_cast<off_t>(fuellung);
+    if (jetzt >= 0 && st.st_size - von >= static_cast<off_t>(kMindestensStuecke * stueck)) {
+      const Vorlauf vorlauf =
+          ParallelUmwandeln(fd, von, st.st_size, filter, stueck, einstellung.faeden, schreiben);
+      if (::lseek(fd, vorlauf.weiter, SEEK_SET) < 0)
+        throw TextdateiFehler(TextdateiFehler::Art::Oeffnen, errno);
+      ergebnis.gelesen = static_cast<std::uint64_t>(vorlauf.weiter - von);
+      ergebnis.geschrieben = vorlauf.geschrieben;
+      fuellung = 0;
+    }
+  }
   std::string aus;
   std::size_t anfang = 0;
   for (;;) {

@@ -23,6 +23,9 @@ struct StromEinstellung {
   // Pieces that fit the processor's cache with their result are fastest.
   std::size_t fenster = std::size_t{8} << 20;
   std::size_t stueck = std::size_t{128} << 10;
+  // How many threads convert a large regular file, each its own pieces;
+  // `schreiben` then runs on them, one at a time and in order.
+  unsigned faeden = 1;
 };
 
 struct StromErgebnis {

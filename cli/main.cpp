@@ -40,7 +40,9 @@ int main(int argc, char* argv[]) {
     return std::fflush(stdout) == 0 ? 0 : 2;
   }
 
-  const Einstellungen& einstellung = optionen.einstellung;
+  Einstellungen einstellung = optionen.einstellung;
+  // Output goes file by file, so each large file is converted on all cores.
+  if (einstellung.ziel == Ziel::Ausgabe) einstellung.strom.faeden = Faeden(Ziel::Ausgabe);
   std::vector<Fund> funde = optionen.pfade.empty() ? std::vector<Fund>{{"-", {}}} : Sammeln(optionen.pfade);
   // Output to the terminal repeats a file named twice, as cat does; a
   // file changed or checked is taken once.

@@ -154,6 +154,21 @@ TEST(Befehl, StandardInputGoesToStandardOutputInEachListAndEncoding) {
   }
 }
 
+TEST(Befehl, ALargeStandardInputIsConvertedWholeOnAllCores) {
+  Ordner ordner;
+  // Some megabytes, so that the pieces converted side by side cut through
+  // references and characters.
+  std::string text;
+  for (int i = 0; i < 150000; ++i) text += "Gr\xFC\xDF" "e & K\xFCsse <b>\r\n";
+  const std::string hin = umlautix::Umwandeln(text, umlautix::HinOhneKlammerFolge);
+  const Ergebnis e = Aufruf(ordner.Pfad(), {}, text);
+  EXPECT_EQ(e.code, 0);
+  EXPECT_TRUE(e.aus == hin);
+  const Ergebnis zurueck = Aufruf(ordner.Pfad(), {"-r"}, hin);
+  EXPECT_EQ(zurueck.code, 0);
+  EXPECT_TRUE(zurueck.aus == text);
+}
+
 TEST(Befehl, ATreeIsCheckedConvertedInPlaceAndLeftAloneWhereItMustBe) {
   Ordner ordner;
   const fs::path seiten = ordner / "seiten";

@@ -413,6 +413,98 @@ TEST(Stroemen, APipeWithAGivenEncodingIsConvertedAsItComes) {
   EXPECT_EQ(laenge, 300000u * 6);
 }
 
+// --- A large file on several threads ------------------------------------
+
+// Each thread finds where its piece begins from the bytes in front of it;
+// pieces of 41 bytes put those places inside references and characters.
+TEST_P(FilterAufZufallstexten, SeveralThreadsGiveWhatOneReaderGives) {
+  const Lauf lauf = GetParam();
+  std::mt19937 zufall(3);
+  Zufallstext text;
+  while (text.cp1252.size() < 30000) {
+    const Zufallstext t = Zufall(zufall, 50);
+    text.cp1252 += t.cp1252;
+    text.utf8 += t.utf8;
+  }
+  const std::string erwartet = lauf.schonend ? SchonendErwartet(text.cp1252, FolgeVon(lauf.liste))
+                                             : UmwandelnSchrittweise(text.cp1252, FolgeVon(lauf.liste));
+  const std::string vorn = "davor";  // read by someone else already
+  for (const Kodierung kodierung : {Kodierung::Cp1252, Kodierung::Utf8})
+    for (const unsigned faeden : {2u, 3u}) {
+      const std::string& bytes = kodierung == Kodierung::Utf8 ? text.utf8 : text.cp1252;
+      StromEinstellung e;
+      e.liste = lauf.liste;
+      e.kodierung = kodierung;
+      e.schonend = lauf.schonend;
+      e.stueck = 41;
+      e.faeden = faeden;
+      Datei datei(vorn + bytes);
+      ASSERT_EQ(::lseek(datei.fd(), static_cast<off_t>(vorn.size()), SEEK_SET), static_cast<off_t>(vorn.size()));
+      StromErgebnis ergebnis;
+      const std::string aus = Strom(datei.fd(), e, &ergebnis);
+      const std::string was = std::to_string(faeden) + " threads, " +
+                              (kodierung == Kodierung::Utf8 ? "UTF-8" : "Windows-1252");
+      EXPECT_TRUE(aus == (kodierung == Kodierung::Utf8 ? NachUtf8(erwartet) : erwartet)) << was;
+      EXPECT_EQ(ergebnis.gelesen, bytes.size()) << was;
+      EXPECT_EQ(ergebnis.geschrieben, aus.size()) << was;
+      // Whoever reads the input next finds it at its end, as after read().
+      EXPECT_EQ(::lseek(datei.fd(), 0, SEEK_CUR), static_cast<off_t>(vorn.size() + bytes.size())) << was;
+    }
+}
+
+TEST(Stroemen, AFileThatChangesWhileItIsReadGivesTheConversionOfWhatWasRead) {
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += "Gr\xFC\xDF" "e &amp; K\xFCsse\r\n";
+  const std::string dazu = "\xC4rger & \xD6l";
+  StromEinstellung e;
+  e.liste = Liste::OhneKlammer;
+  e.kodierung = Kodierung::Cp1252;
+  e.stueck = 64;
+  e.faeden = 2;
+  {
+    // Cut to a third while the first piece goes out: the pieces behind the
+    // cut are not written, and reading goes on where the file now ends.
+    Datei datei(text);
+    StromErgebnis ergebnis;
+    std::string aus;
+    ergebnis = Stroemen(datei.fd(), e, [&](std::string_view b) {
+      if (aus.empty()) EXPECT_EQ(::ftruncate(datei.fd(), static_cast<off_t>(text.size() / 3)), 0);
+      aus += b;
+    });
+    EXPECT_GE(ergebnis.gelesen, text.size() / 3);
+    EXPECT_LT(ergebnis.gelesen, text.size());
+    EXPECT_TRUE(aus == UmwandelnSchrittweise(text.substr(0, ergebnis.gelesen), HinOhneKlammerFolge));
+  }
+  {
+    // What is added while it is read is converted too.
+    Datei datei(text);
+    std::string aus;
+    const StromErgebnis ergebnis = Stroemen(datei.fd(), e, [&](std::string_view b) {
+      if (aus.empty()) EXPECT_EQ(::pwrite(datei.fd(), dazu.data(), dazu.size(), static_cast<off_t>(text.size())),
+                                 static_cast<ssize_t>(dazu.size()));
+      aus += b;
+    });
+    EXPECT_EQ(ergebnis.gelesen, text.size() + dazu.size());
+    EXPECT_TRUE(aus == UmwandelnSchrittweise(text + dazu, HinOhneKlammerFolge));
+  }
+}
+
+TEST(Stroemen, AWriteErrorOnAnotherThreadEndsTheRunWithThatError) {
+  std::string text(100000, '\xE4');
+  StromEinstellung e;
+  e.kodierung = Kodierung::Cp1252;
+  e.stueck = 100;
+  e.faeden = 2;
+  Datei datei(text);
+  int aufrufe = 0;
+  EXPECT_THROW(Stroemen(datei.fd(), e,
+                        [&](std::string_view) {
+                          if (++aufrufe == 3) throw std::runtime_error("voll");
+                        }),
+               std::runtime_error);
+  EXPECT_EQ(aufrufe, 3);
+}
+
 // --- Threads --------------------------------------------------------------
 
 TEST(Parallel, ReportsInOrderOfTheInputsAndPassesAnExceptionOn) {
