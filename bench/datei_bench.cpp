@@ -141,7 +141,10 @@ void BM_Speichern(benchmark::State& state) {
   // name after reserving the room, instead of being replaced.
   if (state.range(0) == 1) {
     f.feld->Speichern(zielPfad);
-    ::link(ziel.pfad.c_str(), (ziel.pfad + ".zweit").c_str());
+    if (::link(ziel.pfad.c_str(), (ziel.pfad + ".zweit").c_str()) != 0) {
+      state.SkipWithError("no second link: the in-place path would not be measured");
+      return;
+    }
   }
   std::chrono::steady_clock::duration summe{};
   for (auto _ : state) {
