@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -139,7 +140,13 @@ Vorlauf ParallelUmwandeln(int fd, off_t von, off_t bis, const Filter& filter, st
   };
 
   std::vector<std::thread> weitere;
-  for (unsigned t = 1; t < std::min<std::size_t>(faeden, anzahl); ++t) weitere.emplace_back(arbeiter);
+  for (unsigned t = 1; t < std::min<std::size_t>(faeden, anzahl); ++t) {
+    try {
+      weitere.emplace_back(arbeiter);
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had: the pieces are shared by fewer
+    }
+  }
   arbeiter();
   for (std::thread& t : weitere) t.join();
   if (ausnahme) std::rethrow_exception(ausnahme);
