@@ -465,9 +465,8 @@ TEST(Stroemen, AFileThatChangesWhileItIsReadGivesTheConversionOfWhatWasRead) {
     // Cut to a third while the first piece goes out: the pieces behind the
     // cut are not written, and reading goes on where the file now ends.
     Datei datei(text);
-    StromErgebnis ergebnis;
     std::string aus;
-    ergebnis = Stroemen(datei.fd(), e, [&](std::string_view b) {
+    const StromErgebnis ergebnis = Stroemen(datei.fd(), e, [&](std::string_view b) {
       if (aus.empty()) EXPECT_EQ(::ftruncate(datei.fd(), static_cast<off_t>(text.size() / 3)), 0);
       aus += b;
     });
@@ -490,7 +489,7 @@ TEST(Stroemen, AFileThatChangesWhileItIsReadGivesTheConversionOfWhatWasRead) {
 }
 
 TEST(Stroemen, AWriteErrorOnAnotherThreadEndsTheRunWithThatError) {
-  std::string text(100000, '\xE4');
+  const std::string text(100000, '\xE4');
   StromEinstellung e;
   e.kodierung = Kodierung::Cp1252;
   e.stueck = 100;
