@@ -378,9 +378,14 @@ TEST(Befehl, ATargetThatCannotBeWrittenStaysWholeAndTheOthersAreConverted) {
   Platte platte(ordner / "fest", "size=64k");
   Anlegen(ordner / "fest" / "alt.txt", "\xE4");
   // Root may write into any folder; a file system mounted read-only stops
-  // it too.
-  const bool gesperrt = platte.Eingehaengt() ? platte.NurLesen()
-                                             : (fs::permissions(ordner / "fest", fs::perms(0555)), true);
+  // it too. Anyone else may still write a writable file in a folder they
+  // cannot write, so there the file is read-only as well.
+  const auto sperren = [&] {
+    fs::permissions(ordner / "fest" / "alt.txt", fs::perms(0444));
+    fs::permissions(ordner / "fest", fs::perms(0555));
+    return true;
+  };
+  const bool gesperrt = platte.Eingehaengt() ? platte.NurLesen() : sperren();
   ASSERT_TRUE(gesperrt);
   const int fehlernummer = platte.Eingehaengt() ? EROFS : EACCES;
 
