@@ -241,7 +241,8 @@ TEST(Befehl, ATreeIsCheckedConvertedInPlaceAndLeftAloneWhereItMustBe) {
   const std::string warnung =
       " ist ein HTML-Dokument. Durch die Umwandlung werden s\xC3\xA4mtlich Tags verloren gehen. "
       "Die Datei bleibt, wie sie ist; --html wandelt sie trotzdem um.\n";
-  EXPECT_EQ(Zeilen(e.fehler), Zeilen(kProgramm + "seiten/alt.htm" + warnung + kProgramm + "seiten/index.html" + warnung));
+  EXPECT_EQ(Zeilen(e.fehler),
+            Zeilen(kProgramm + "seiten/alt.htm" + warnung + kProgramm + "seiten/index.html" + warnung));
   EXPECT_EQ(Inhalt(seiten / "alt.htm"), "<p>Gr\xFC\xDF" "e</p>\r\n");
   EXPECT_EQ(Inhalt(seiten / "index.html"), kopf + "<p>Gr\xC3\xBC\xC3\x9F" "e &amp; K\xC3\xBCsse</p>\n");
   EXPECT_EQ(Inhalt(seiten / "notiz.TXT"), "B&auml;r &amp; Co\r\n");

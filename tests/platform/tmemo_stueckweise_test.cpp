@@ -188,12 +188,14 @@ TEST_F(StueckweiseTest, UmwandelnStueckweiseWieAufEinmal) {
   }
 }
 
+std::string HinOhneKlammer(std::string_view text) { return Umwandeln(text, HinOhneKlammerFolge); }
+
 // The pieces' results together are held to MaxLength, as one result is:
 // one character too many and the field stays as it was.
 TEST_F(StueckweiseTest, UmwandelnInStueckenHaeltDieKapazitaet) {
   const std::string text = Zeilen(30, "a&b ");
-  const std::string umgewandelt = Umwandeln(text, HinOhneKlammerFolge);
-  const TMemo::Umwandler umwandeln = [](std::string_view s) { return Umwandeln(s, HinOhneKlammerFolge); };
+  const std::string umgewandelt = HinOhneKlammer(text);
+  const TMemo::Umwandler umwandeln = HinOhneKlammer;
   struct Befehl {
     const char* name;
     std::function<bool()> ausfuehren;
@@ -228,7 +230,7 @@ TEST_F(StueckweiseTest, AbbrechenWirdGrauSobaldDerAlteTextFortIst) {
       abbrechbar.push_back(dialog->findChild<QPushButton*>()->isEnabled());
   });
   uhr.start(0);
-  EXPECT_TRUE(feld->GanzenTextUmwandeln([](std::string_view s) { return Umwandeln(s, HinOhneKlammerFolge); }));
+  EXPECT_TRUE(feld->GanzenTextUmwandeln(HinOhneKlammer));
   uhr.stop();
   ASSERT_FALSE(abbrechbar.empty());
   EXPECT_TRUE(abbrechbar.front());  // while the text is converted
