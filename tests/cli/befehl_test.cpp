@@ -58,6 +58,36 @@ std::vector<std::string> Namen(const fs::path& ordner) {
   return namen;
 }
 
+// The lines of a text, sorted: a walk meets names in the file system's
+// order, which is not the same everywhere.
+std::vector<std::string> Zeilen(const std::string& text) {
+  std::vector<std::string> zeilen;
+  for (std::size_t von = 0; von < text.size();) {
+    const std::size_t bis = std::min(text.find('\n', von), text.size());
+    zeilen.push_back(text.substr(von, bis - von));
+    von = bis + 1;
+  }
+  std::sort(zeilen.begin(), zeilen.end());
+  return zeilen;
+}
+
+// The files a listing of paths names, each given as the first of `namen`
+// that is the same file, sorted: which of a file's names a walk meets
+// first is the file system's affair, that the file is named once is not.
+std::vector<std::string> Dateien(const fs::path& ordner, const std::string& liste,
+                                 const std::vector<std::string>& namen) {
+  std::vector<std::string> dateien;
+  for (const std::string& zeile : Zeilen(liste)) {
+    const auto name = std::find_if(namen.begin(), namen.end(), [&](const std::string& n) {
+      std::error_code egal;
+      return fs::equivalent(ordner / zeile, ordner / n, egal);
+    });
+    dateien.push_back(name == namen.end() ? zeile : *name);
+  }
+  std::sort(dateien.begin(), dateien.end());
+  return dateien;
+}
+
 struct Ergebnis {
   int code = -1;
   std::string aus;
@@ -119,6 +149,8 @@ TEST(Befehl, HelpAndVersionGoToStandardOutputAndUsageErrorsExit2WithAHint) {
       {"-i with -p", {"-i", "-p", "a.txt"}, "-i und -p schlie\xC3\x9F" "en einander aus"},
       {"-s with -r", {"-r", "-s"}, "-s gilt nur f\xC3\xBCr die Umwandlung in Referenzen, nicht mit -r"},
       {"-i on standard input", {"-i"}, "-i braucht Dateien oder Ordner, nicht die Standardeingabe"},
+      {"-i on standard input by its dash", {"-i", "-"},
+       "-i braucht Dateien oder Ordner, nicht die Standardeingabe"},
   };
   for (const auto& fall : faelle) {
     const Ergebnis e = Aufruf(ordner.Pfad(), fall.argumente, "\xE4");
@@ -126,6 +158,8 @@ TEST(Befehl, HelpAndVersionGoToStandardOutputAndUsageErrorsExit2WithAHint) {
     EXPECT_EQ(e.aus, "") << fall.name;
     EXPECT_EQ(e.fehler, kProgramm + fall.meldung + "\n" + kHinweis) << fall.name;
   }
+  // Nothing was written anywhere, not even a file named "-".
+  EXPECT_EQ(Namen(ordner.Pfad()), std::vector<std::string>{});
 }
 
 TEST(Befehl, StandardInputGoesToStandardOutputInEachListAndEncoding) {
@@ -188,14 +222,17 @@ TEST(Befehl, ATreeIsCheckedConvertedInPlaceAndLeftAloneWhereItMustBe) {
   fs::create_symlink("notiz.TXT", seiten / "verweis.txt");
   fs::create_hard_link(seiten / "unter" / "tief.txt", seiten / "zweitname.txt");
 
-  // What would change, in the order of the names.
+  // What would change, each file once.
+  const std::vector<std::string> zuAendern = {"seiten/alt.htm", "seiten/fertig.txt", "seiten/index.html",
+                                              "seiten/notiz.TXT", "seiten/unter/tief.txt"};
   Ergebnis e = Aufruf(ordner.Pfad(), {"-p", "seiten"});
   EXPECT_EQ(e.code, 1);
-  EXPECT_EQ(e.aus,
-            "seiten/alt.htm\nseiten/fertig.txt\nseiten/index.html\nseiten/notiz.TXT\nseiten/unter/tief.txt\n");
+  EXPECT_EQ(Dateien(ordner.Pfad(), e.aus, zuAendern), zuAendern);
   e = Aufruf(ordner.Pfad(), {"-p", "-s", "seiten/"});
   EXPECT_EQ(e.code, 1);
-  EXPECT_EQ(e.aus, "seiten/alt.htm\nseiten/index.html\nseiten/notiz.TXT\nseiten/unter/tief.txt\n");
+  EXPECT_EQ(Dateien(ordner.Pfad(), e.aus, zuAendern),
+            (std::vector<std::string>{"seiten/alt.htm", "seiten/index.html", "seiten/notiz.TXT",
+                                      "seiten/unter/tief.txt"}));
 
   // -m would destroy the markup: the HTML files are left alone, the others
   // are converted.
@@ -204,7 +241,8 @@ TEST(Befehl, ATreeIsCheckedConvertedInPlaceAndLeftAloneWhereItMustBe) {
   const std::string warnung =
       " ist ein HTML-Dokument. Durch die Umwandlung werden s\xC3\xA4mtlich Tags verloren gehen. "
       "Die Datei bleibt, wie sie ist; --html wandelt sie trotzdem um.\n";
-  EXPECT_EQ(e.fehler, kProgramm + "seiten/alt.htm" + warnung + kProgramm + "seiten/index.html" + warnung);
+  EXPECT_EQ(Zeilen(e.fehler),
+            Zeilen(kProgramm + "seiten/alt.htm" + warnung + kProgramm + "seiten/index.html" + warnung));
   EXPECT_EQ(Inhalt(seiten / "alt.htm"), "<p>Gr\xFC\xDF" "e</p>\r\n");
   EXPECT_EQ(Inhalt(seiten / "index.html"), kopf + "<p>Gr\xC3\xBC\xC3\x9F" "e &amp; K\xC3\xBCsse</p>\n");
   EXPECT_EQ(Inhalt(seiten / "notiz.TXT"), "B&auml;r &amp; Co\r\n");
@@ -263,6 +301,60 @@ TEST(Befehl, AFileThatCannotBeReadIsReportedAndTheOthersStillGoOut) {
   EXPECT_EQ(e.fehler, meldungen);
 }
 
+TEST(Befehl, AFileWithNothingToConvertKeepsItsInodeAndTime) {
+  // Otherwise every tool that syncs a site would upload all of it again.
+  Ordner ordner;
+  const timespec frueher[2] = {{1000000000, 0}, {1000000000, 0}};
+  const struct {
+    const char* name;
+    std::vector<std::string> argumente;
+    std::string inhalt;
+  } faelle[] = {
+      {"references that -s keeps", {"-i", "-s"}, "schon &auml; &amp; &#228; fertig\r\n"},
+      {"pure ASCII", {"-i"}, "nichts umzuwandeln\r\n"},
+      {"empty", {"-i", "-s"}, ""},
+  };
+  for (const auto& fall : faelle) {
+    SCOPED_TRACE(fall.name);
+    const fs::path fertig = ordner / "fertig.txt";
+    Anlegen(fertig, fall.inhalt);
+    Anlegen(ordner / "neu.txt", "\xE4");
+    ASSERT_EQ(::utimensat(AT_FDCWD, fertig.c_str(), frueher, 0), 0);
+    struct stat vorher {};
+    ASSERT_EQ(::stat(fertig.c_str(), &vorher), 0);
+
+    std::vector<std::string> argumente = fall.argumente;
+    argumente.insert(argumente.end(), {"fertig.txt", "neu.txt"});
+    const Ergebnis e = Aufruf(ordner.Pfad(), argumente);
+
+    EXPECT_EQ(e.code, 0);
+    EXPECT_EQ(e.fehler, "");
+    EXPECT_EQ(Inhalt(ordner / "neu.txt"), "&auml;");  // the run did rewrite what needed it
+    struct stat nachher {};
+    ASSERT_EQ(::stat(fertig.c_str(), &nachher), 0);
+    EXPECT_EQ(nachher.st_ino, vorher.st_ino);
+    EXPECT_EQ(nachher.st_mtim.tv_sec, frueher[1].tv_sec);
+    EXPECT_EQ(nachher.st_mtim.tv_nsec, frueher[1].tv_nsec);
+    EXPECT_EQ(Inhalt(fertig), fall.inhalt);
+  }
+}
+
+TEST(Befehl, AnEncodingTheListsCannotApplyToFailsInEveryMode) {
+  // "-p ... && rsync" must not publish such a file as clean.
+  Ordner ordner;
+  const std::string utf16("\xFF\xFE" "B\0\xE4\0r\0", 8);
+  Anlegen(ordner / "utf16.txt", utf16);
+  for (std::vector<std::string> argumente : {std::vector<std::string>{"-p", "-s"}, {"-i"}, {}}) {
+    const std::string wie = argumente.empty() ? "to standard output" : argumente.front();
+    argumente.push_back("utf16.txt");
+    const Ergebnis e = Aufruf(ordner.Pfad(), argumente);
+    EXPECT_EQ(e.code, 2) << wie;
+    EXPECT_EQ(e.aus, "") << wie;
+    EXPECT_NE(e.fehler.find("utf16.txt"), std::string::npos) << wie << ": " << e.fehler;
+    EXPECT_EQ(Inhalt(ordner / "utf16.txt"), utf16) << wie;
+  }
+}
+
 // A small tmpfs of its own; mounting needs root.
 class Platte {
  public:
@@ -287,9 +379,14 @@ TEST(Befehl, ATargetThatCannotBeWrittenStaysWholeAndTheOthersAreConverted) {
   Platte platte(ordner / "fest", "size=64k");
   Anlegen(ordner / "fest" / "alt.txt", "\xE4");
   // Root may write into any folder; a file system mounted read-only stops
-  // it too.
-  const bool gesperrt = platte.Eingehaengt() ? platte.NurLesen()
-                                             : (fs::permissions(ordner / "fest", fs::perms(0555)), true);
+  // it too. Anyone else may still write a writable file in a folder they
+  // cannot write, so there the file is read-only as well.
+  const auto sperren = [&] {
+    fs::permissions(ordner / "fest" / "alt.txt", fs::perms(0444));
+    fs::permissions(ordner / "fest", fs::perms(0555));
+    return true;
+  };
+  const bool gesperrt = platte.Eingehaengt() ? platte.NurLesen() : sperren();
   ASSERT_TRUE(gesperrt);
   const int fehlernummer = platte.Eingehaengt() ? EROFS : EACCES;
 
@@ -317,14 +414,19 @@ TEST(Befehl, AFullDiskLeavesTheFileWholeWithoutATemporaryFile) {
 
 TEST(Befehl, ALargeFileIsRewrittenInPlaceWhole) {
   Ordner ordner;
-  // Larger than what is held in memory before the result goes to a file.
+  // A result well beyond the 16 MiB held in memory before it goes to a
+  // file, so that the part held first has to move there too.
   std::string text;
-  for (int i = 0; i < 400000; ++i) text += "Gr\xFC\xDF" "e & K\xFCsse <b>\r\n";
+  for (int i = 0; i < 700000; ++i) text += "Gr\xFC\xDF" "e & K\xFCsse <b>\r\n";
+  const std::string erwartet = umlautix::Umwandeln(text, umlautix::HinOhneKlammerFolge);
+  ASSERT_GT(erwartet.size(), std::size_t{24} << 20);
   Anlegen(ordner / "gross.txt", text);
   const Ergebnis e = Aufruf(ordner.Pfad(), {"-i", "gross.txt"});
   EXPECT_EQ(e.code, 0);
   EXPECT_EQ(e.fehler, "");
-  EXPECT_TRUE(Inhalt(ordner / "gross.txt") == umlautix::Umwandeln(text, umlautix::HinOhneKlammerFolge));
+  const std::string nachher = Inhalt(ordner / "gross.txt");
+  EXPECT_EQ(nachher.size(), erwartet.size());
+  EXPECT_TRUE(nachher == erwartet);
   EXPECT_EQ(Namen(ordner.Pfad()), std::vector<std::string>{"gross.txt"});
 }
 

@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <cstdlib>
+#include <functional>
+#include <future>
 #include <random>
 #include <regex>
 #include <string>
@@ -184,7 +187,8 @@ TEST_P(FilterAufZufallstexten, EveryCutInsideAReferenceGivesTheSameResult) {
   const Lauf lauf = GetParam();
   const std::string text =
       "&auml;&Auml;&ouml;&Ouml;&uuml;&Uuml;&szlig;&quot;&lt;&gt;&amp;&amp;auml;&nbsp;&#228;&#xe4;"
-      "&CounterClockwiseContourIntegral;&auml\xE4\xDF&";
+      "&CounterClockwiseContourIntegral;&auml\xE4\xDF&"
+      "&Laengste0Referenz0die0s0stehen0laesst0;&";  // 40 characters, the longest -s keeps
   for (const Kodierung kodierung : {Kodierung::Cp1252, Kodierung::Utf8}) {
     const Filter filter(lauf.liste, kodierung, lauf.schonend);
     const std::string ganz = InBloecken(filter, text, {});
@@ -259,6 +263,8 @@ TEST(Kodierung, IsDecidedByBomThenUtf8ValidityThenMetaCharset) {
       {"ASCII HTML, meta UTF-8", "<html><head><META Charset = \"UTF-8\"></head>", true, Kodierung::Utf8},
       {"ASCII HTML, http-equiv", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">",
        true, Kodierung::Utf8},
+      {"ASCII HTML, meta utf8 in double quotes", "<meta charset=\"utf8\">", true, Kodierung::Utf8},
+      {"ASCII HTML, meta in single quotes", "<meta charset='utf-8'>", true, Kodierung::Utf8},
       {"ASCII HTML, meta latin1", "<meta charset=iso-8859-1>", true, Kodierung::Cp1252},
       {"ASCII HTML, no meta", "<p>&auml;</p>", true, Kodierung::Cp1252},
       {"ASCII text with meta", "<meta charset=utf-8>", false, Kodierung::Cp1252},
@@ -270,6 +276,8 @@ TEST(Kodierung, IsDecidedByBomThenUtf8ValidityThenMetaCharset) {
     EXPECT_EQ(KodierungErkennen(fall.anfang, true, fall.html, {}), fall.erwartet) << fall.name;
   EXPECT_THROW(KodierungErkennen("\xFF\xFEG\0", true, false, {}), KodierungFehler);
   EXPECT_THROW(KodierungErkennen("\xFE\xFF\0G", true, false, {}), KodierungFehler);
+  EXPECT_THROW(KodierungErkennen(std::string_view("\0\0\xFE\xFF\0\0\0G", 8), true, false, {}),
+               KodierungFehler);  // UTF-32BE
 }
 
 TEST(Kodierung, OneCharacterDecidesWhereverItStandsInLongAscii) {
@@ -296,6 +304,22 @@ TEST(Kodierung, Utf8CheckHoldsASequenceCutBetweenPieces) {
   halb.Weiter("a\xC3");
   EXPECT_TRUE(halb.GueltigBisher());
   EXPECT_FALSE(halb.Gueltig());
+}
+
+// Runs tun on a thread of its own and ends the test program at once when
+// it has not returned within the frist: threads that wait for each other
+// forever would otherwise hold the run until ctest's timeout.
+void Binnen(std::chrono::seconds frist, std::function<void()> tun) {
+  std::packaged_task<void()> aufgabe(std::move(tun));
+  std::future<void> ende = aufgabe.get_future();
+  std::thread faden(std::move(aufgabe));
+  if (ende.wait_for(frist) != std::future_status::ready) {
+    ADD_FAILURE() << "still running after " << frist.count() << " s";
+    std::fflush(stdout);
+    std::_Exit(1);
+  }
+  faden.join();
+  ende.get();
 }
 
 // --- Reading in blocks ----------------------------------------------------
@@ -496,11 +520,13 @@ TEST(Stroemen, AWriteErrorOnAnotherThreadEndsTheRunWithThatError) {
   e.faeden = 2;
   Datei datei(text);
   int aufrufe = 0;
-  EXPECT_THROW(Stroemen(datei.fd(), e,
-                        [&](std::string_view) {
-                          if (++aufrufe == 3) throw std::runtime_error("voll");
-                        }),
-               std::runtime_error);
+  Binnen(std::chrono::seconds(30), [&] {
+    EXPECT_THROW(Stroemen(datei.fd(), e,
+                          [&](std::string_view) {
+                            if (++aufrufe == 3) throw std::runtime_error("voll");
+                          }),
+                 std::runtime_error);
+  });
   EXPECT_EQ(aufrufe, 3);
 }
 
@@ -520,14 +546,16 @@ TEST(Parallel, ReportsInOrderOfTheInputsAndPassesAnExceptionOn) {
   ASSERT_EQ(gemeldet.size(), 200u);
   for (std::size_t i = 0; i < gemeldet.size(); ++i) EXPECT_EQ(gemeldet[i], std::to_string(i));
 
-  EXPECT_THROW(Parallel(
-                   50, 3,
-                   [](std::size_t i) -> Bericht {
-                     if (i == 17) throw std::runtime_error("kaputt");
-                     return {};
-                   },
-                   [](Bericht&) {}),
-               std::runtime_error);
+  Binnen(std::chrono::seconds(30), [] {
+    EXPECT_THROW(Parallel(
+                     50, 3,
+                     [](std::size_t i) -> Bericht {
+                       if (i == 17) throw std::runtime_error("kaputt");
+                       return {};
+                     },
+                     [](Bericht&) {}),
+                 std::runtime_error);
+  });
 }
 
 }  // namespace
