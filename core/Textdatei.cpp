@@ -396,16 +396,7 @@ std::string TextdateiLesen(const std::string& pfad, std::size_t hoechstens,
   const auto groesse = static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0);
   if (groesse > hoechstens) throw TextdateiFehler(Art::Kapazitaet, 0);
 
-  using Uhr = std::chrono::steady_clock;
-  const Uhr::time_point ende = Uhr::now() + fristen.gesamt;
-  const auto warten = [&] {
-    const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(ende - Uhr::now());
-    if (rest.count() <= 0) throw TextdateiFehler(Art::KeineDaten, 0);
-    pollfd bereit{datei.get(), POLLIN, 0};
-    const int ergebnis = ::poll(&bereit, 1, static_cast<int>(std::min(rest, fristen.pause).count()));
-    if (ergebnis < 0 && errno != EINTR) throw TextdateiFehler(Art::Oeffnen, errno);
-    if (ergebnis == 0) throw TextdateiFehler(Art::KeineDaten, 0);
-  };
+  const Stromwaechter waechter(fristen);
 
   // Room for one byte more than the file has, so that a file that grew
   // since fstat is noticed and read on; never more than one byte beyond
@@ -421,7 +412,7 @@ std::string TextdateiLesen(const std::string& pfad, std::size_t hoechstens,
     if (n < 0) {
       if (errno == EINTR) continue;
       if (strom && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        warten();
+        waechter.Warten(datei.get());
         continue;
       }
       throw TextdateiFehler(Art::Oeffnen, errno);
@@ -435,6 +426,19 @@ std::string TextdateiLesen(const std::string& pfad, std::size_t hoechstens,
   std::string text = ZeilenumbruecheVereinheitlichen(std::move(roh));
   if (text.size() > hoechstens) throw TextdateiFehler(Art::Kapazitaet, 0);
   return text;
+}
+
+Stromwaechter::Stromwaechter(Lesefristen fristen)
+    : ende_(std::chrono::steady_clock::now() + fristen.gesamt), pause_(fristen.pause) {}
+
+void Stromwaechter::Warten(int fd) const {
+  const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(
+      ende_ - std::chrono::steady_clock::now());
+  if (rest.count() <= 0) throw TextdateiFehler(Art::KeineDaten, 0);
+  pollfd bereit{fd, POLLIN, 0};
+  const int ergebnis = ::poll(&bereit, 1, static_cast<int>(std::min(rest, pause_).count()));
+  if (ergebnis < 0 && errno != EINTR) throw TextdateiFehler(Art::Oeffnen, errno);
+  if (ergebnis == 0) throw TextdateiFehler(Art::KeineDaten, 0);
 }
 
 TextdateiLeser::TextdateiLeser(const std::string& pfad, std::size_t hoechstens)

@@ -46,6 +46,19 @@ struct Lesefristen {
   std::chrono::milliseconds gesamt{10000};
 };
 
+// Keeps reading a non-blocking pipe within the fristen, counted from its
+// construction: Warten returns once fd has data (or its end) and raises
+// KeineDaten where it came too late.
+class Stromwaechter {
+ public:
+  explicit Stromwaechter(Lesefristen fristen);
+  void Warten(int fd) const;
+
+ private:
+  std::chrono::steady_clock::time_point ende_;
+  std::chrono::milliseconds pause_;
+};
+
 // The whole file at pfad with its line breaks made CR LF. A file, or a
 // text after the line breaks are made CR LF, of more than hoechstens bytes
 // raises Kapazitaet; the size is checked before the file is read, and no
