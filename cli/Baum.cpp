@@ -93,15 +93,16 @@ Zugang::Zugang(const std::string& pfad) : pfad_(pfad) {
   int ordner = ::open(pfad.front() == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
   std::size_t anfang = 0;
   while (ordner >= 0 && anfang < schnitt) {
+    // As many whole folder names as fit into one step.
     std::size_t ende = pfad.find('/', anfang);
     while (ende < schnitt) {
       const std::size_t weiter = pfad.find('/', ende + 1);
-      if (weiter > schnitt || weiter - anfang >= PATH_MAX) break;
+      if (weiter - anfang >= PATH_MAX) break;
       ende = weiter;
     }
-    if (ende > schnitt) ende = schnitt;
     const std::string stueck = pfad.substr(anfang, ende - anfang);
-    const int naechster = stueck.empty() ? ordner : ::openat(ordner, stueck.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int naechster =
+        stueck.empty() ? ordner : ::openat(ordner, stueck.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (naechster != ordner) ::close(ordner);
     ordner = naechster;
     anfang = ende + 1;
