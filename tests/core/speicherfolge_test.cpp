@@ -29,6 +29,10 @@ struct Aufruf {
 
 bool aufzeichnen = false;
 std::vector<Aufruf> aufrufe;
+// A file system without files that have no name, as some have.
+bool ohneUnbenannte = false;
+// Runs at every fsync, where a save has written its text.
+std::function<void()> beimSync;
 
 void Merken(Aufruf aufruf) {
   if (aufzeichnen) aufrufe.push_back(std::move(aufruf));
@@ -55,6 +59,10 @@ int __wrap_open(const char* pfad, int flags, ...) {
     rechte = static_cast<mode_t>(va_arg(args, int));
     va_end(args);
   }
+  if (ohneUnbenannte && (flags & O_TMPFILE) == O_TMPFILE) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
   const int fd = __real_open(pfad, flags, rechte);
   Merken({(flags & O_TMPFILE) == O_TMPFILE ? "open O_TMPFILE" : "open", fd, pfad});
   return fd;
@@ -71,6 +79,7 @@ ssize_t __wrap_write(int fd, const void* daten, size_t n) {
 }
 int __wrap_fsync(int fd) {
   Merken({"fsync", fd});
+  if (beimSync) beimSync();
   return __real_fsync(fd);
 }
 int __wrap_close(int fd) {
@@ -281,6 +290,33 @@ TEST(Speicherfolge, WritingThroughTheNameReservesTheRoomFirstAndSyncsLast) {
     const std::size_t sync = Erster(folge, kuerzen, Ruf("fsync", fd));
     ASSERT_NE(sync, kFehlt) << "the file is not synced after the cut";
     EXPECT_NE(Erster(folge, sync, Ruf("close", fd)), kFehlt);
+  }
+}
+
+// What a save leaves in the folder if the program ends while its text is
+// being synced, the longest moment of a save: nothing where the file
+// system has files without a name, and otherwise nothing once a signal
+// handler has called ZwischendateienEntfernen.
+TEST(Speicherfolge, AnEndWhileTheTextIsSyncedLeavesNothingBehind) {
+  for (const bool unbenannt : {true, false}) {
+    SCOPED_TRACE(unbenannt ? "unnamed temporary file" : "named temporary file");
+    Testordner ordner;
+    const fs::path ziel = ordner / "datei.txt";
+    std::ofstream(ziel, std::ios::binary) << kAlt;
+    if (unbenannt && !KannUnbenannt(ordner.Pfad())) GTEST_SKIP() << "no unnamed files here";
+    ohneUnbenannte = !unbenannt;
+    std::vector<std::string> beimEnde;
+    beimSync = [&] {
+      if (!beimEnde.empty()) return;
+      if (!unbenannt) ZwischendateienEntfernen();
+      for (const auto& e : fs::directory_iterator(ordner.Pfad())) beimEnde.push_back(e.path().filename());
+    };
+    TextdateiSchreiben(ziel, "neu");
+    beimSync = nullptr;
+    ohneUnbenannte = false;
+    EXPECT_EQ(beimEnde, std::vector<std::string>{"datei.txt"});
+    // The save itself still ends with the new text in place.
+    EXPECT_EQ(Inhalt(ziel), "neu");
   }
 }
 
