@@ -316,9 +316,11 @@ TEST(Befehl, ATargetThatCannotBeWrittenStaysWholeAndTheOthersAreConverted) {
   Platte platte(ordner / "fest", "size=64k");
   Anlegen(ordner / "fest" / "alt.txt", "\xE4");
   // Root may write into any folder; a file system mounted read-only stops
-  // it too.
+  // it too. Others are stopped by a read-only file: in a folder they may
+  // not write, a file they may write is written through its name.
   const bool gesperrt = platte.Eingehaengt() ? platte.NurLesen()
-                                             : (fs::permissions(ordner / "fest", fs::perms(0555)), true);
+                                             : (fs::permissions(ordner / "fest" / "alt.txt", fs::perms(0444)),
+                                                fs::permissions(ordner / "fest", fs::perms(0555)), true);
   ASSERT_TRUE(gesperrt);
   const int fehlernummer = platte.Eingehaengt() ? EROFS : EACCES;
 
