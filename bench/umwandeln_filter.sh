@@ -5,7 +5,7 @@
 #   2. -i on a tree of 10,000 small HTML pages, beside
 #      find ... -exec sed -i ... {} \;   and   find ... -exec sed -i ... {} +
 #   3. the peak memory of 200 MB through standard input, from a file and
-#      through a pipe.
+#      through a pipe, and of the same file rewritten with -i.
 #
 #   bench/umwandeln_filter.sh [BUILD-FOLDER] [RUNS]     (defaults: build, 5)
 #
@@ -102,3 +102,5 @@ datei_kb=$(spitze "$programm" <"$gross")
 rohr_kb=$(cat "$gross" | spitze "$programm")
 rohr_utf8_kb=$(cat "$gross" | spitze "$programm" -k utf-8 -m)
 echo "   aus einer Datei: $((datei_kb / 1024)) MB, durch ein Rohr: $((rohr_kb / 1024)) MB, durch ein Rohr mit -k utf-8 -m: $((rohr_utf8_kb / 1024)) MB (höchstens 64 MB)"
+vor_ort_kb=$(spitze "$programm" -i "$gross")
+echo "   dieselbe Datei mit -i: $((vor_ort_kb / 1024)) MB (höchstens 64 MB)"

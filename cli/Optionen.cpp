@@ -3,6 +3,8 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string_view>
 
 namespace umlautix::cli {
 
@@ -20,11 +22,45 @@ const option kLang[] = {
     {"schonend", no_argument, nullptr, 's'},
     {"pruefen", no_argument, nullptr, 'p'},
     {"kodierung", required_argument, nullptr, 'k'},
+    {"null", no_argument, nullptr, '0'},
     {"html", no_argument, nullptr, kHtml},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
 };
+
+bool Lang(const char* argument) { return std::string_view(argument).substr(0, 2) == "--"; }
+
+// The name of a long option as it was written, without "=value".
+std::string NameVon(const char* argument) {
+  const std::string_view a = argument;
+  return std::string(a.substr(0, a.find('=')));
+}
+
+// What is wrong with the option that getopt refused: an unknown short
+// option, a long one that is unknown or ambiguous, or a value given to one
+// that takes none. Which one it was is told by optopt: the value of an
+// option that exists, 0 for a long one it could not tell, else the letter.
+std::string Fehlgriff(const char* argument) {
+  for (const option& o : kLang)
+    if (o.name != nullptr && ::optopt != 0 && o.val == ::optopt && Lang(argument))
+      return std::string("Option --") + o.name + " nimmt keinen Wert an (\xC2\xBB" + argument + "\xC2\xAB)";
+  if (::optopt != 0) {
+    const unsigned char z = static_cast<unsigned char>(::optopt);
+    if (z > ' ' && z < 0x7F) return std::string("ung\xC3\xBCltige Option -- '") + static_cast<char>(z) + "'";
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%02X", z);
+    return std::string("ung\xC3\xBCltige Option -- Byte ") + hex;
+  }
+  const std::string name = NameVon(argument).substr(2);
+  std::string moeglich;
+  for (const option& o : kLang)
+    if (o.name != nullptr && std::string_view(o.name).substr(0, name.size()) == name)
+      moeglich += (moeglich.empty() ? "--" : ", --") + std::string(o.name);
+  if (moeglich.find(',') != std::string::npos)
+    return "Option \xC2\xBB--" + name + "\xC2\xAB ist mehrdeutig: " + moeglich;
+  return std::string("unbekannte Option \xC2\xBB") + NameVon(argument) + "\xC2\xAB";
+}
 
 }  // namespace
 
@@ -47,6 +83,8 @@ std::string Hilfetext() {
          "  -s, --schonend       ein &, das schon eine Zeichenreferenz beginnt (&name;\n"
          "                       oder &#...;), stehen lassen: ein zweiter Lauf \xC3\xA4ndert nichts\n"
          "  -p, --pruefen        nichts \xC3\xA4ndern; jede Datei nennen, die sich \xC3\xA4ndern w\xC3\xBCrde\n"
+         "  -0, --null           mit -p jeden Namen mit einem NUL-Byte statt einem\n"
+         "                       Zeilenumbruch beenden (f\xC3\xBCr xargs -0)\n"
          "  -k, --kodierung=KOD  auto, cp1252 oder utf-8 (Vorgabe: auto)\n"
          "      --html           -m und -r auch auf .htm- und .html-Dateien anwenden\n"
          "  -h, --help           diese Hilfe zeigen und beenden\n"
@@ -59,6 +97,15 @@ std::string Hilfetext() {
          "Mehrbyte-Zeichen UTF-8 und alles andere Windows-1252, und eine HTML-Datei aus\n"
          "reinem ASCII folgt ihrer Angabe <meta charset=...>. Die Ausgabe beh\xC3\xA4lt Kodierung\n"
          "und Byte-Order-Mark der Eingabe; was nicht umgewandelt wird, bleibt Byte f\xC3\xBCr Byte.\n"
+         "Eine Byte-Order-Mark von UTF-16 oder UTF-32 wird abgelehnt, was -k auch sagt.\n"
+         "Eine Datei wird ganz gepr\xC3\xBC" "ft; die Standardeingabe und eine Pipe lassen sich nicht\n"
+         "zweimal lesen und werden nach ihren ersten 8 MiB beurteilt. Sind diese reines\n"
+         "ASCII, folgt die Standardeingabe ihrer Angabe <meta charset=...>. Eine Pipe, die\n"
+         "als PFAD genannt ist, muss ihre Daten wie im Editor z\xC3\xBCgig liefern (2 s Pause,\n"
+         "10 s insgesamt); Ger\xC3\xA4te werden abgelehnt.\n"
+         "\n"
+         "-s erkennt Referenzen bis 40 Zeichen L\xC3\xA4nge (mit & und ;); ein & vor einer\n"
+         "l\xC3\xA4ngeren wird zu &amp;.\n"
          "\n"
          "Beenden mit 0, wenn alles umgewandelt ist; mit 1, wenn -p eine Datei gefunden\n"
          "hat, die sich \xC3\xA4ndern w\xC3\xBCrde; mit 2, wenn ein Pfad fehlgeschlagen ist oder der\n"
@@ -84,8 +131,7 @@ Optionen Auswerten(int argc, char* argv[]) {
   ::opterr = 0;  // the messages below are German
   ::optind = 1;
   for (;;) {
-    const int vorher = ::optind;
-    const int c = ::getopt_long(argc, argv, ":omrispk:h", kLang, nullptr);
+    const int c = ::getopt_long(argc, argv, ":omrispk:h0", kLang, nullptr);
     if (c == -1) break;
     switch (c) {
       case 'o': strom.liste = Liste::OhneKlammer; break;
@@ -94,26 +140,32 @@ Optionen Auswerten(int argc, char* argv[]) {
       case 'i': vorOrt = true; break;
       case 's': schonend = true; break;
       case 'p': pruefen = true; break;
+      case '0': o.einstellung.null = true; break;
       case kHtml: o.einstellung.html = true; break;
       case 'h': o.hilfe = true; return o;
       case kVersion: o.version = true; return o;
       case 'k': {
         const std::string wert = ::optarg;
-        if (wert == "auto")
+        std::string klein = wert;
+        std::transform(klein.begin(), klein.end(), klein.begin(), [](char z) {
+          return z >= 'A' && z <= 'Z' ? static_cast<char>(z - 'A' + 'a') : z;
+        });
+        if (klein == "auto")
           strom.kodierung.reset();
-        else if (wert == "cp1252" || wert == "windows-1252")
+        else if (klein == "cp1252" || klein == "windows-1252")
           strom.kodierung = Kodierung::Cp1252;
-        else if (wert == "utf-8" || wert == "utf8")
+        else if (klein == "utf-8" || klein == "utf8")
           strom.kodierung = Kodierung::Utf8;
         else
           return falsch("ung\xC3\xBCltige Kodierung \xC2\xBB" + wert + "\xC2\xAB (auto, cp1252 oder utf-8)");
         break;
       }
       case ':':
-        return falsch(std::string("Option ") + argv[vorher] + " braucht einen Wert");
+        return falsch("Option " + (Lang(argv[::optind - 1]) ? NameVon(argv[::optind - 1])
+                                                             : std::string("-") + static_cast<char>(::optopt)) +
+                      " braucht einen Wert");
       default:
-        if (::optopt != 0) return falsch(std::string("ung\xC3\xBCltige Option -- '") + static_cast<char>(::optopt) + "'");
-        return falsch(std::string("unbekannte Option \xC2\xBB") + argv[vorher] + "\xC2\xAB");
+        return falsch(Fehlgriff(argv[::optind - 1]));
     }
   }
   o.pfade.assign(argv + ::optind, argv + argc);

@@ -11,6 +11,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -42,16 +43,24 @@ class Puffer {
   std::size_t groesse_;
 };
 
+const char* const kUtf16 = "UTF-16 und UTF-32 werden nicht unterst\xC3\xBCtzt";
+
 // Below this many pieces a file is not worth more threads.
 constexpr std::size_t kMindestensStuecke = 8;
 
 // Reads into buf from `fuellung` on until `bis` bytes are there or the
-// input ends; returns whether it ended.
-bool Lesen(int fd, char* buf, std::size_t groesse, std::size_t& fuellung, std::size_t bis) {
+// input ends; returns whether it ended. A non-blocking pipe is waited for
+// within the waechter's limits.
+bool Lesen(int fd, char* buf, std::size_t groesse, std::size_t& fuellung, std::size_t bis,
+           const Stromwaechter* waechter = nullptr) {
   while (fuellung < bis) {
     const ssize_t n = ::read(fd, buf + fuellung, groesse - fuellung);
     if (n < 0) {
       if (errno == EINTR) continue;
+      if (waechter != nullptr && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        waechter->Warten(fd);
+        continue;
+      }
       throw TextdateiFehler(TextdateiFehler::Art::Oeffnen, errno);
     }
     if (n == 0) return true;
@@ -155,12 +164,23 @@ Vorlauf ParallelUmwandeln(int fd, off_t von, off_t bis, const Filter& filter, st
 
 }  // namespace
 
+std::size_t OffeneFolge(std::string_view anfang) {
+  // The lead byte of a cut sequence stands among the last three bytes.
+  const std::size_t n = anfang.size();
+  for (std::size_t zurueck = 1; zurueck <= std::min<std::size_t>(3, n); ++zurueck) {
+    const auto b = static_cast<unsigned char>(anfang[n - zurueck]);
+    if ((b & 0xC0) == 0x80) continue;
+    const std::size_t laenge = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    return laenge > zurueck ? laenge - zurueck : 0;
+  }
+  return 0;
+}
+
 Kodierung KodierungErkennen(std::string_view anfang, bool ganz, bool metaBeachten,
                             const std::function<bool(Utf8Pruefer&)>& rest) {
   switch (BomAm(anfang)) {
     case Bom::Utf8: return Kodierung::Utf8;
-    case Bom::Utf16oder32:
-      throw KodierungFehler("UTF-16 und UTF-32 werden nicht unterst\xC3\xBCtzt");
+    case Bom::Utf16oder32: throw KodierungFehler(kUtf16);
     case Bom::Keine: break;
   }
   Utf8Pruefer pruefer;
@@ -192,14 +212,28 @@ StromErgebnis Stroemen(int fd, const StromEinstellung& einstellung,
   std::size_t anfangsgroesse = vorausLesen ? std::max(einstellung.fenster, arbeit) : arbeit;
   if (datei && st.st_size >= 0 && static_cast<std::uint64_t>(st.st_size) < anfangsgroesse)
     anfangsgroesse = static_cast<std::size_t>(st.st_size) + 1;
-  Puffer buf(anfangsgroesse);
+  std::optional<Stromwaechter> waechter;
+  if (einstellung.fristen) waechter.emplace(*einstellung.fristen);
+  const Stromwaechter* const frist = waechter ? &*waechter : nullptr;
+  // Room for the rest of a UTF-8 sequence that the window cuts.
+  Puffer buf(anfangsgroesse + (vorausLesen ? 3 : 0));
   std::size_t fuellung = 0;
-  bool eof = Lesen(fd, buf.daten(), buf.groesse(), fuellung,
-                   vorausLesen ? buf.groesse() : std::min(buf.groesse(), stueck + kLaengsteReferenz));
+  bool eof = vorausLesen ? Lesen(fd, buf.daten(), anfangsgroesse, fuellung, anfangsgroesse, frist)
+                        : Lesen(fd, buf.daten(), buf.groesse(), fuellung,
+                                std::min(buf.groesse(), stueck + kLaengsteReferenz), frist);
+  // A sequence cut off by the end of the window says nothing either way:
+  // its remaining bytes decide, or the end of the input.
+  if (vorausLesen && !eof)
+    eof = Lesen(fd, buf.daten(), buf.groesse(), fuellung,
+                fuellung + OffeneFolge(std::string_view(buf.daten(), fuellung)), frist);
   StromErgebnis ergebnis;
   ergebnis.gelesen = fuellung;
 
   if (einstellung.kodierung) {
+    // A given encoding cannot make UTF-16 or UTF-32 bytes a text of one
+    // byte per character: converting them would corrupt the file.
+    if (BomAm(std::string_view(buf.daten(), fuellung)) == Bom::Utf16oder32)
+      throw KodierungFehler(kUtf16);
     ergebnis.kodierung = *einstellung.kodierung;
   } else {
     std::function<bool(Utf8Pruefer&)> rest;
@@ -250,7 +284,7 @@ StromErgebnis Stroemen(int fd, const StromEinstellung& einstellung,
       anfang = 0;
       buf.Mindestens(arbeit, fuellung);
       const std::size_t vorher = fuellung;
-      eof = Lesen(fd, buf.daten(), buf.groesse(), fuellung, stueck + kLaengsteReferenz);
+      eof = Lesen(fd, buf.daten(), buf.groesse(), fuellung, stueck + kLaengsteReferenz, frist);
       ergebnis.gelesen += fuellung - vorher;
     }
     const std::size_t ende = std::min(fuellung, anfang + stueck);

@@ -9,6 +9,7 @@
 
 #include "Erkennung.h"
 #include "Filter.h"
+#include "Textdatei.h"
 
 namespace umlautix::cli {
 
@@ -26,6 +27,10 @@ struct StromEinstellung {
   // How many threads convert a large regular file, each its own pieces;
   // `schreiben` then runs on them, one at a time and in order.
   unsigned faeden = 1;
+  // A pipe named on the command line is read as the editor reads one, so
+  // that one without data cannot hold the run forever; standard input is a
+  // stream without limits. The descriptor is then non-blocking.
+  std::optional<Lesefristen> fristen;
 };
 
 struct StromErgebnis {
@@ -42,6 +47,10 @@ class KodierungFehler : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// How many bytes of a UTF-8 sequence that `anfang` cuts off at its end are
+// still to come (0 to 3).
+std::size_t OffeneFolge(std::string_view anfang);
 
 // The encoding of an input that begins with `anfang`. `ganz` says that
 // `anfang` is the whole input; otherwise `rest` (if given) checks the
