@@ -15,7 +15,8 @@ enum class Ziel { Ausgabe, VorOrt, Pruefen };
 struct Einstellungen {
   StromEinstellung strom;
   Ziel ziel = Ziel::Ausgabe;
-  bool html = false;  // -m and -r may change .htm and .html files
+  bool seite = false;    // standard input is an HTML page
+  bool alsText = false;  // pages too are converted as plain text, as the editor does
 };
 
 // What became of one input.

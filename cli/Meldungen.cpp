@@ -1,6 +1,5 @@
 #include "Meldungen.h"
 
-#include "Html.h"
 
 namespace umlautix::cli {
 
@@ -29,14 +28,6 @@ std::string Dateimeldung(const TextdateiFehler& fehler, const std::string& pfad)
   }
   // The editor names no file here, having only one; a filter must.
   return MitPunkt(pfad + ": Stream-Schreibfehler. " + grund);
-}
-
-std::string HtmlMeldung(const std::string& pfad) {
-  std::string text = Warnmeldung(pfad);
-  text.erase(text.rfind('\r'));
-  for (char& c : text)
-    if (c == '\r') c = ' ';
-  return text + " Die Datei bleibt, wie sie ist; --html wandelt sie trotzdem um.";
 }
 
 }  // namespace umlautix::cli

@@ -10,7 +10,7 @@ const char* const kProgramm = "umlautix-umwandeln";
 
 namespace {
 
-enum : int { kHtml = 256, kVersion };
+enum : int { kAlsText = 256, kSeite, kVersion };
 
 const option kLang[] = {
     {"ohne-klammern", no_argument, nullptr, 'o'},
@@ -20,7 +20,10 @@ const option kLang[] = {
     {"schonend", no_argument, nullptr, 's'},
     {"pruefen", no_argument, nullptr, 'p'},
     {"kodierung", required_argument, nullptr, 'k'},
-    {"html", no_argument, nullptr, kHtml},
+    {"seite", no_argument, nullptr, kSeite},
+    {"als-text", no_argument, nullptr, kAlsText},
+    // The old name, from when -m and -r refused pages without it.
+    {"html", no_argument, nullptr, kAlsText},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -36,8 +39,8 @@ std::string Hilfetext() {
          "Ohne PFAD, und f\xC3\xBCr den PFAD -, wird die Standardeingabe auf die Standardausgabe\n"
          "umgewandelt. Dateien werden nacheinander auf die Standardausgabe geschrieben,\n"
          "mit -i an Ort und Stelle umgeschrieben. Ein Ordner wird mit allen Unterordnern\n"
-         "durchsucht und liefert seine Dateien auf .txt, .htm und .html (gro\xC3\x9F oder klein);\n"
-         "Verkn\xC3\xBCpfungen auf Ordner werden dabei nicht verfolgt.\n"
+         "durchsucht und liefert seine Dateien auf .txt, .htm, .html und .shtml (gro\xC3\x9F\n"
+         "oder klein); Verkn\xC3\xBCpfungen auf Ordner werden dabei nicht verfolgt.\n"
          "\n"
          "  -o, --ohne-klammern  & \xC3\xA4 \xC3\x84 \xC3\xB6 \xC3\x96 \xC3\xBC \xC3\x9C \xC3\x9F in Referenzen umwandeln (Vorgabe)\n"
          "  -m, --mit-klammern   ebenso, und dazu \" < >\n"
@@ -48,12 +51,18 @@ std::string Hilfetext() {
          "                       oder &#...;), stehen lassen: ein zweiter Lauf \xC3\xA4ndert nichts\n"
          "  -p, --pruefen        nichts \xC3\xA4ndern; jede Datei nennen, die sich \xC3\xA4ndern w\xC3\xBCrde\n"
          "  -k, --kodierung=KOD  auto, cp1252 oder utf-8 (Vorgabe: auto)\n"
-         "      --html           -m und -r auch auf .htm- und .html-Dateien anwenden\n"
+         "      --seite          die Standardeingabe als HTML-Seite lesen\n"
+         "      --als-text       auch HTML-Seiten als reinen Text umwandeln, wie der\n"
+         "                       Editor es tut (--html ist ein anderer Name daf\xC3\xBCr)\n"
          "  -h, --help           diese Hilfe zeigen und beenden\n"
          "      --version        die Version zeigen und beenden\n"
          "\n"
-         "Mit -m und -r gingen in HTML-Dateien s\xC3\xA4mtliche Tags verloren; ohne --html\n"
-         "bleiben solche Dateien daher unver\xC3\xA4ndert, und die \xC3\xBC" "brigen werden umgewandelt.\n"
+         "HTML-Seiten (.htm, .html, .shtml, mit --seite die Standardeingabe) werden\n"
+         "gelesen, wie ein Browser sie liest: Nur Text und Attributwerte \xC3\xA4ndern sich,\n"
+         "und nur so, dass der Browser dasselbe zeigt. Tags, Kommentare, Skripte und\n"
+         "Styles bleiben Byte f\xC3\xBCr Byte; ein &, das schon eine Zeichenreferenz beginnt,\n"
+         "bleibt stehen (wie mit -s); \" < > werden nur im Text zu Referenzen; -r l\xC3\xA4sst\n"
+         "&amp; &lt; &gt; stehen, und &quot; in Attributwerten in \"...\".\n"
          "\n"
          "Kodierung auto: eine Byte-Order-Mark entscheidet; sonst ist g\xC3\xBCltiges UTF-8 mit\n"
          "Mehrbyte-Zeichen UTF-8 und alles andere Windows-1252, und eine HTML-Datei aus\n"
@@ -94,7 +103,8 @@ Optionen Auswerten(int argc, char* argv[]) {
       case 'i': vorOrt = true; break;
       case 's': schonend = true; break;
       case 'p': pruefen = true; break;
-      case kHtml: o.einstellung.html = true; break;
+      case kSeite: o.einstellung.seite = true; break;
+      case kAlsText: o.einstellung.alsText = true; break;
       case 'h': o.hilfe = true; return o;
       case kVersion: o.version = true; return o;
       case 'k': {
@@ -121,6 +131,8 @@ Optionen Auswerten(int argc, char* argv[]) {
   if (vorOrt && pruefen) return falsch("-i und -p schlie\xC3\x9F" "en einander aus");
   if (schonend && strom.liste == Liste::Rueck)
     return falsch("-s gilt nur f\xC3\xBCr die Umwandlung in Referenzen, nicht mit -r");
+  if (o.einstellung.seite && o.einstellung.alsText)
+    return falsch("--seite und --als-text schlie\xC3\x9F" "en einander aus");
   if (vorOrt && (o.pfade.empty() || std::count(o.pfade.begin(), o.pfade.end(), "-") != 0))
     return falsch("-i braucht Dateien oder Ordner, nicht die Standardeingabe");
   strom.schonend = schonend;

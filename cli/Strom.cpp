@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "Erkennung.h"
+#include "Listenumsetzer.h"
+#include "Seite.h"
 #include "Textdatei.h"
 
 namespace umlautix::cli {
@@ -153,6 +155,11 @@ Vorlauf ParallelUmwandeln(int fd, off_t von, off_t bis, const Filter& filter, st
   return vorlauf;
 }
 
+// What a page's text and attribute values become.
+std::unique_ptr<Umsetzer> SeitenUmsetzerMachen(const StromEinstellung& einstellung, Kodierung kodierung) {
+  return ListenUmsetzer(einstellung.liste, kodierung);
+}
+
 }  // namespace
 
 Kodierung KodierungErkennen(std::string_view anfang, bool ganz, bool metaBeachten,
@@ -180,7 +187,8 @@ StromErgebnis Stroemen(int fd, const StromEinstellung& einstellung,
                        const std::function<void(std::string_view)>& schreiben) {
   // A piece is always longer than the longest tail a piece can leave, so
   // every round moves on.
-  const std::size_t stueck = std::max(einstellung.stueck, kLaengsteReferenz);
+  const std::size_t stueck =
+      std::max(einstellung.stueck, einstellung.seite ? 2 * kSeiteRueckhalt : kLaengsteReferenz);
   const std::size_t arbeit = 2 * stueck + kLaengsteReferenz;
   struct stat st {};
   const bool datei = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
@@ -226,7 +234,15 @@ StromErgebnis Stroemen(int fd, const StromEinstellung& einstellung,
   }
 
   const Filter filter(einstellung.liste, ergebnis.kodierung, einstellung.schonend);
-  if (datei && !eof && einstellung.faeden > 1) {
+  // A page's tokenizer state depends on everything before, so a page is
+  // read in one stream, in order.
+  std::unique_ptr<Umsetzer> umsetzer;
+  std::unique_ptr<Seite> seite;
+  if (einstellung.seite) {
+    umsetzer = SeitenUmsetzerMachen(einstellung, ergebnis.kodierung);
+    seite = std::make_unique<Seite>(*umsetzer);
+  }
+  if (datei && !eof && einstellung.faeden > 1 && !seite) {
     // What was read so far is read again by the threads.
     const off_t jetzt = ::lseek(fd, 0, SEEK_CUR);
     const off_t von = jetzt - static_cast<off_t>(fuellung);
@@ -255,8 +271,9 @@ StromErgebnis Stroemen(int fd, const StromEinstellung& einstellung,
     }
     const std::size_t ende = std::min(fuellung, anfang + stueck);
     const bool letzter = eof && ende == fuellung;
+    const std::string_view block(buf.daten() + anfang, ende - anfang);
     const std::size_t rest =
-        filter.Umwandeln(std::string_view(buf.daten() + anfang, ende - anfang), letzter, aus);
+        seite ? seite->Umwandeln(block, letzter, aus) : filter.Umwandeln(block, letzter, aus);
     ergebnis.geschrieben += aus.size();
     if (!aus.empty()) schreiben(aus);
     if (letzter) break;

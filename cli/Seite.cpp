@@ -1,0 +1,615 @@
+#include "Seite.h"
+
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+
+namespace umlautix::cli {
+
+// The states of the HTML standard's tokenizer that decide where text and
+// attribute values begin and end. Where the standard keeps a temporary
+// buffer to find an end tag or "script" after "<", the scanner looks
+// ahead instead, and holds the "<" back when the block ends too early.
+enum class Seite::Zustand : std::uint8_t {
+  Daten,
+  RcDaten,
+  RohText,
+  Skript,
+  SkriptMaskiert,
+  SkriptMaskiertStrich,
+  SkriptMaskiertStrichStrich,
+  SkriptDoppelt,
+  SkriptDoppeltStrich,
+  SkriptDoppeltStrichStrich,
+  Klartext,
+  TagName,
+  VorAttributName,
+  AttributName,
+  NachAttributName,
+  VorAttributWert,
+  WertDoppelt,
+  WertEinfach,
+  WertOhne,
+  NachAttributWert,
+  SelbstSchliessend,
+  KommentarStart,
+  KommentarStartStrich,
+  Kommentar,
+  KommentarEndeStrich,
+  KommentarEnde,
+  KommentarEndeAusruf,
+  FalscherKommentar,
+  Doctype,
+  Cdata,
+  CdataKlammer,
+  CdataEnde,
+};
+
+namespace {
+
+using Z = Seite::Zustand;
+
+// Longer names than this are no name the scanner looks for.
+constexpr std::size_t kNamenLaenge = 16;
+
+bool IstBuchstabe(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+char Klein(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+// The input stream turns CR into LF before the tokenizer sees it.
+bool IstLeer(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+bool IstTrenner(char c) { return IstLeer(c) || c == '/' || c == '>'; }
+
+bool Einer(std::string_view name, std::initializer_list<std::string_view> namen) {
+  return std::find(namen.begin(), namen.end(), name) != namen.end();
+}
+
+void Anhaengen(std::string& name, char c) {
+  if (name.size() < kNamenLaenge) name += Klein(c);
+}
+
+enum class Vergleich { Ja, Nein, Offen };
+
+// Whether b[i...] begins with `muster` (lower case; letters in b of either
+// case when `ohneFall`); Offen when the block ends first and more follows.
+Vergleich Beginnt(std::string_view b, std::size_t i, std::string_view muster, bool ohneFall,
+                  bool letzter) {
+  for (std::size_t k = 0; k < muster.size(); ++k) {
+    if (i + k >= b.size()) return letzter ? Vergleich::Nein : Vergleich::Offen;
+    const char c = ohneFall ? Klein(b[i + k]) : b[i + k];
+    if (c != muster[k]) return Vergleich::Nein;
+  }
+  return Vergleich::Ja;
+}
+
+// `name` in any case at b[i], followed by white space, "/" or ">".
+Vergleich NameMitTrenner(std::string_view b, std::size_t i, std::string_view name, bool letzter) {
+  const Vergleich v = Beginnt(b, i, name, true, letzter);
+  if (v != Vergleich::Ja) return v;
+  const std::size_t k = i + name.size();
+  if (k >= b.size()) return letzter ? Vergleich::Nein : Vergleich::Offen;
+  return IstTrenner(b[k]) ? Vergleich::Ja : Vergleich::Nein;
+}
+
+// "</" and the end tag that closes the element, at b[i] == '<'.
+Vergleich EndTag(std::string_view b, std::size_t i, std::string_view name, bool letzter) {
+  const Vergleich v = Beginnt(b, i + 1, "/", false, letzter);
+  return v == Vergleich::Ja ? NameMitTrenner(b, i + 2, name, letzter) : v;
+}
+
+// The start tags that end SVG or MathML content and are read as HTML.
+bool VerlaesstFremdes(std::string_view name, bool fontAttribut) {
+  return Einer(name, {"b", "big", "blockquote", "body", "br", "center", "code", "dd", "div", "dl",
+                      "dt", "em", "embed", "h1", "h2", "h3", "h4", "h5", "h6", "head", "hr", "i",
+                      "img", "li", "listing", "menu", "meta", "nobr", "ol", "p", "pre", "ruby",
+                      "s", "small", "span", "strong", "strike", "sub", "sup", "table", "tt", "u",
+                      "ul", "var"}) ||
+         (name == "font" && fontAttribut);
+}
+
+}  // namespace
+
+Seite::Seite(Umsetzer& umsetzer) : umsetzer_(umsetzer), zustand_(Z::Daten) {}
+
+bool Seite::FremderInhalt() const { return !fremd_.empty(); }
+
+void Seite::TagFertig() {
+  zustand_ = Z::Daten;
+  const std::string& name = tagName_;
+  if (endTag_) {
+    if (fremd_.empty()) return;
+    for (std::size_t k = fremd_.size(); k-- > 0;) {
+      if (fremd_[k].name == name) {
+        fremd_.resize(k);
+        return;
+      }
+    }
+    // An end tag p or br leaves foreign content as the start tags above do.
+    if (name == "p" || name == "br") {
+      while (!fremd_.empty() && !fremd_.back().integration) fremd_.pop_back();
+    }
+    return;
+  }
+  auto htmlHier = [&] {
+    if (fremd_.empty()) return true;
+    const Fremd& oben = fremd_.back();
+    if (!oben.integration) return false;
+    return oben.raum == Raum::Svg || oben.name == "annotation-xml" ||
+           (name != "mglyph" && name != "malignmark");
+  };
+  bool html = htmlHier();
+  if (!html && VerlaesstFremdes(name, fontAttribut_)) {
+    while (!fremd_.empty() && !fremd_.back().integration) fremd_.pop_back();
+    html = htmlHier();
+  }
+  if (html) {
+    // HTML ignores "/>" on these, and switches the tokenizer all the same.
+    if (name == "svg" || name == "math") {
+      if (!selbstSchliessend_)
+        fremd_.push_back({name, name == "svg" ? Raum::Svg : Raum::MathMl, false});
+    } else if (name == "script") {
+      zustand_ = Z::Skript;
+    } else if (Einer(name, {"style", "xmp", "iframe", "noembed", "noframes", "noscript"})) {
+      zustand_ = Z::RohText;
+    } else if (name == "title" || name == "textarea") {
+      zustand_ = Z::RcDaten;
+    } else if (name == "plaintext") {
+      zustand_ = Z::Klartext;
+    }
+    endName_ = name;
+    return;
+  }
+  if (selbstSchliessend_) return;
+  const Fremd& oben = fremd_.back();
+  const Raum raum = oben.name == "annotation-xml" && name == "svg" ? Raum::Svg : oben.raum;
+  const bool integration =
+      raum == Raum::Svg ? Einer(name, {"foreignobject", "desc", "title"})
+                        : Einer(name, {"mi", "mo", "mn", "ms", "mtext"}) ||
+                              (name == "annotation-xml" && kodierungHtml_);
+  fremd_.push_back({name, raum, integration});
+}
+
+std::size_t Seite::Umwandeln(std::string_view b, bool letzter, std::string& aus) {
+  aus.clear();
+  aus.reserve(b.size() + b.size() / 8);
+  const std::size_t n = b.size();
+  std::size_t i = 0;
+  std::size_t wortlaut = 0;  // verbatim bytes from here on are not yet in aus
+
+  auto wortlautBis = [&](std::size_t bis) {
+    unsigned char oder = 0;
+    for (std::size_t k = wortlaut; k < bis; ++k) oder |= static_cast<unsigned char>(b[k]);
+    if (oder & 0x80) wortlautNichtAscii_ = true;
+    aus.append(b.data() + wortlaut, bis - wortlaut);
+    wortlaut = bis;
+  };
+  // Hands b[von, bis) to the converter; returns where the bytes it left
+  // begin.
+  auto lauf = [&](std::size_t von, std::size_t bis, Art art, bool ende) {
+    wortlautBis(von);
+    std::size_t rest = 0;
+    if (bis > von || ende) rest = umsetzer_.Umsetzen(b.substr(von, bis - von), {art, laufAnfang_, ende}, aus);
+    if (ende)
+      laufAnfang_ = true;
+    else if (rest < bis - von)
+      laufAnfang_ = false;
+    wortlaut = bis - rest;
+    return bis - rest;
+  };
+  // The block ends before the scanner knows what b[bei...] is: it waits.
+  auto warten = [&](std::size_t bei) {
+    wortlautBis(std::max(bei, wortlaut));
+    return n - std::max(bei, wortlaut);
+  };
+
+  while (i < n) {
+    const char c = b[i];
+    switch (zustand_) {
+      case Z::Daten:
+      case Z::RcDaten: {
+        const bool daten = zustand_ == Z::Daten;
+        const Art art = daten ? Art::Text : Art::RcDaten;
+        std::size_t j = i;
+        Vergleich v = Vergleich::Nein;
+        for (;;) {
+          const void* p = std::memchr(b.data() + j, '<', n - j);
+          if (p == nullptr) {
+            j = n;
+            break;
+          }
+          j = static_cast<std::size_t>(static_cast<const char*>(p) - b.data());
+          if (daten) {
+            // "<" opens markup before a letter, "!", "/" or "?"; "</" at
+            // the very end of the page is text.
+            if (j + 1 >= n) {
+              v = letzter ? Vergleich::Nein : Vergleich::Offen;
+            } else {
+              const char d = b[j + 1];
+              if (IstBuchstabe(d) || d == '!' || d == '?') v = Vergleich::Ja;
+              else if (d == '/') v = j + 2 < n ? Vergleich::Ja : letzter ? Vergleich::Nein : Vergleich::Offen;
+              else v = Vergleich::Nein;
+            }
+          } else {
+            v = EndTag(b, j, endName_, letzter);
+          }
+          if (v != Vergleich::Nein) break;
+          ++j;
+        }
+        if (j == n) {
+          const std::size_t weiter = lauf(i, n, art, letzter);
+          return letzter ? 0 : warten(weiter);
+        }
+        if (v == Vergleich::Offen) return warten(lauf(i, j, art, false));
+        lauf(i, j, art, true);
+        if (!daten) {
+          endTag_ = true;
+          tagName_ = endName_;
+          zustand_ = Z::TagName;
+          i = j + 2 + endName_.size();
+          break;
+        }
+        const char d = b[j + 1];
+        selbstSchliessend_ = fontAttribut_ = kodierungHtml_ = false;
+        tagName_.clear();
+        if (IstBuchstabe(d)) {
+          endTag_ = false;
+          zustand_ = Z::TagName;
+          i = j + 1;
+        } else if (d == '/') {
+          endTag_ = true;
+          const char e = b[j + 2];
+          if (IstBuchstabe(e)) {
+            zustand_ = Z::TagName;
+            i = j + 2;
+          } else if (e == '>') {
+            i = j + 3;  // "</>" is dropped
+          } else {
+            zustand_ = Z::FalscherKommentar;
+            i = j + 2;
+          }
+        } else if (d == '?') {
+          zustand_ = Z::FalscherKommentar;
+          i = j + 1;
+        } else {
+          const Vergleich kommentar = Beginnt(b, j + 2, "--", false, letzter);
+          const Vergleich doctype = Beginnt(b, j + 2, "doctype", true, letzter);
+          const Vergleich cdata =
+              FremderInhalt() ? Beginnt(b, j + 2, "[CDATA[", false, letzter) : Vergleich::Nein;
+          if (kommentar == Vergleich::Ja) {
+            zustand_ = Z::KommentarStart;
+            i = j + 4;
+          } else if (doctype == Vergleich::Ja) {
+            zustand_ = Z::Doctype;
+            i = j + 9;
+          } else if (cdata == Vergleich::Ja) {
+            zustand_ = Z::Cdata;
+            i = j + 9;
+          } else if (kommentar == Vergleich::Offen || doctype == Vergleich::Offen ||
+                     cdata == Vergleich::Offen) {
+            return warten(j);
+          } else {
+            zustand_ = Z::FalscherKommentar;
+            i = j + 2;
+          }
+        }
+        break;
+      }
+
+      case Z::RohText:
+      case Z::Skript: {
+        const void* p = std::memchr(b.data() + i, '<', n - i);
+        if (p == nullptr) {
+          i = n;
+          break;
+        }
+        const std::size_t j = static_cast<std::size_t>(static_cast<const char*>(p) - b.data());
+        const Vergleich ende = EndTag(b, j, endName_, letzter);
+        const Vergleich maskiert =
+            zustand_ == Z::Skript ? Beginnt(b, j + 1, "!--", false, letzter) : Vergleich::Nein;
+        if (ende == Vergleich::Ja) {
+          endTag_ = true;
+          tagName_ = endName_;
+          zustand_ = Z::TagName;
+          i = j + 2 + endName_.size();
+        } else if (maskiert == Vergleich::Ja) {
+          zustand_ = Z::SkriptMaskiertStrichStrich;
+          i = j + 4;
+        } else if (ende == Vergleich::Offen || maskiert == Vergleich::Offen) {
+          return warten(j);
+        } else {
+          i = j + 1;
+        }
+        break;
+      }
+
+      // Script data inside "<!--": a "<script" there hides the next
+      // "</script" until a "-->" or the inner "</script" ends it.
+      case Z::SkriptMaskiert:
+      case Z::SkriptMaskiertStrich:
+      case Z::SkriptMaskiertStrichStrich:
+        if (c == '-') {
+          zustand_ = zustand_ == Z::SkriptMaskiert ? Z::SkriptMaskiertStrich : Z::SkriptMaskiertStrichStrich;
+          ++i;
+        } else if (c == '>' && zustand_ == Z::SkriptMaskiertStrichStrich) {
+          zustand_ = Z::Skript;
+          ++i;
+        } else if (c == '<') {
+          const Vergleich ende = EndTag(b, i, endName_, letzter);
+          const Vergleich doppelt = NameMitTrenner(b, i + 1, "script", letzter);
+          if (ende == Vergleich::Ja) {
+            endTag_ = true;
+            tagName_ = endName_;
+            zustand_ = Z::TagName;
+            i += 2 + endName_.size();
+          } else if (doppelt == Vergleich::Ja) {
+            zustand_ = Z::SkriptDoppelt;
+            i += 7;
+          } else if (ende == Vergleich::Offen || doppelt == Vergleich::Offen) {
+            return warten(i);
+          } else {
+            zustand_ = Z::SkriptMaskiert;
+            ++i;
+          }
+        } else {
+          zustand_ = Z::SkriptMaskiert;
+          ++i;
+        }
+        break;
+
+      case Z::SkriptDoppelt:
+      case Z::SkriptDoppeltStrich:
+      case Z::SkriptDoppeltStrichStrich:
+        if (c == '-') {
+          zustand_ = zustand_ == Z::SkriptDoppelt ? Z::SkriptDoppeltStrich : Z::SkriptDoppeltStrichStrich;
+          ++i;
+        } else if (c == '>' && zustand_ == Z::SkriptDoppeltStrichStrich) {
+          zustand_ = Z::Skript;
+          ++i;
+        } else if (c == '<') {
+          const Vergleich v = EndTag(b, i, "script", letzter);
+          if (v == Vergleich::Offen) return warten(i);
+          zustand_ = v == Vergleich::Ja ? Z::SkriptMaskiert : Z::SkriptDoppelt;
+          i += v == Vergleich::Ja ? 8 : 1;
+        } else {
+          zustand_ = Z::SkriptDoppelt;
+          ++i;
+        }
+        break;
+
+      case Z::Klartext:
+        i = n;
+        break;
+
+      case Z::TagName:
+        if (IstLeer(c)) {
+          zustand_ = Z::VorAttributName;
+        } else if (c == '/') {
+          zustand_ = Z::SelbstSchliessend;
+        } else if (c == '>') {
+          TagFertig();
+        } else {
+          Anhaengen(tagName_, c);
+        }
+        ++i;
+        break;
+
+      case Z::VorAttributName:
+        if (IstLeer(c)) {
+          ++i;
+        } else if (c == '/' || c == '>') {
+          zustand_ = Z::NachAttributName;
+        } else {
+          // A "=" here begins the attribute's name.
+          attributName_.assign(1, Klein(c));
+          zustand_ = Z::AttributName;
+          ++i;
+        }
+        break;
+
+      case Z::AttributName:
+        if (IstTrenner(c) || c == '=') {
+          if (Einer(attributName_, {"color", "face", "size"})) fontAttribut_ = true;
+          if (c == '=') {
+            zustand_ = Z::VorAttributWert;
+            ++i;
+          } else {
+            zustand_ = Z::NachAttributName;
+          }
+        } else {
+          Anhaengen(attributName_, c);
+          ++i;
+        }
+        break;
+
+      case Z::NachAttributName:
+        if (IstLeer(c)) {
+          ++i;
+        } else if (c == '/') {
+          zustand_ = Z::SelbstSchliessend;
+          ++i;
+        } else if (c == '=') {
+          zustand_ = Z::VorAttributWert;
+          ++i;
+        } else if (c == '>') {
+          TagFertig();
+          ++i;
+        } else {
+          attributName_.clear();
+          zustand_ = Z::AttributName;
+        }
+        break;
+
+      case Z::VorAttributWert:
+        attributWert_.clear();
+        laufAnfang_ = true;
+        if (IstLeer(c)) {
+          ++i;
+        } else if (c == '"') {
+          zustand_ = Z::WertDoppelt;
+          ++i;
+        } else if (c == '\'') {
+          zustand_ = Z::WertEinfach;
+          ++i;
+        } else if (c == '>') {
+          TagFertig();
+          ++i;
+        } else {
+          zustand_ = Z::WertOhne;
+        }
+        break;
+
+      case Z::WertDoppelt:
+      case Z::WertEinfach:
+      case Z::WertOhne: {
+        std::size_t j = i;
+        Art art = Art::WertOhne;
+        if (zustand_ == Z::WertOhne) {
+          while (j < n && !IstLeer(b[j]) && b[j] != '>') ++j;
+        } else {
+          const char quote = zustand_ == Z::WertDoppelt ? '"' : '\'';
+          art = zustand_ == Z::WertDoppelt ? Art::WertDoppelt : Art::WertEinfach;
+          const void* p = std::memchr(b.data() + i, quote, n - i);
+          j = p == nullptr ? n : static_cast<std::size_t>(static_cast<const char*>(p) - b.data());
+        }
+        const bool ende = j < n || letzter;
+        // End tags keep their attributes out of the page: they stay as
+        // they are.
+        const std::size_t weiter = endTag_ ? j : lauf(i, j, art, ende);
+        if (attributName_ == "encoding" && attributWert_.size() < kNamenLaenge * 2)
+          for (std::size_t k = i; k < weiter; ++k) attributWert_ += Klein(b[k]);
+        if (j == n) return letzter ? 0 : warten(weiter);
+        if (attributName_ == "encoding" && tagName_ == "annotation-xml")
+          kodierungHtml_ = attributWert_ == "text/html" || attributWert_ == "application/xhtml+xml";
+        if (zustand_ == Z::WertOhne) {
+          zustand_ = Z::VorAttributName;
+          if (b[j] == '>') {
+            TagFertig();
+            ++j;
+          }
+          i = j;
+        } else {
+          zustand_ = Z::NachAttributWert;
+          i = j + 1;
+        }
+        break;
+      }
+
+      case Z::NachAttributWert:
+        if (IstLeer(c)) {
+          zustand_ = Z::VorAttributName;
+          ++i;
+        } else if (c == '/') {
+          zustand_ = Z::SelbstSchliessend;
+          ++i;
+        } else if (c == '>') {
+          TagFertig();
+          ++i;
+        } else {
+          zustand_ = Z::VorAttributName;
+        }
+        break;
+
+      case Z::SelbstSchliessend:
+        if (c == '>') {
+          selbstSchliessend_ = true;
+          TagFertig();
+          ++i;
+        } else {
+          zustand_ = Z::VorAttributName;
+        }
+        break;
+
+      case Z::KommentarStart:
+      case Z::KommentarStartStrich:
+        if (c == '>') {
+          zustand_ = Z::Daten;
+          ++i;
+        } else if (c == '-') {
+          zustand_ = zustand_ == Z::KommentarStart ? Z::KommentarStartStrich : Z::KommentarEnde;
+          ++i;
+        } else {
+          zustand_ = Z::Kommentar;
+        }
+        break;
+
+      // "<!--" inside a comment only counts in the standard as an error:
+      // where the comment ends depends on "--", "--!" and ">" alone.
+      case Z::Kommentar: {
+        const void* p = std::memchr(b.data() + i, '-', n - i);
+        if (p == nullptr) {
+          i = n;
+        } else {
+          i = static_cast<std::size_t>(static_cast<const char*>(p) - b.data()) + 1;
+          zustand_ = Z::KommentarEndeStrich;
+        }
+        break;
+      }
+
+      case Z::KommentarEndeStrich:
+        if (c == '-') {
+          zustand_ = Z::KommentarEnde;
+          ++i;
+        } else {
+          zustand_ = Z::Kommentar;
+        }
+        break;
+
+      case Z::KommentarEnde:
+        if (c == '>') {
+          zustand_ = Z::Daten;
+        } else if (c == '!') {
+          zustand_ = Z::KommentarEndeAusruf;
+        } else if (c != '-') {
+          zustand_ = Z::Kommentar;
+          break;
+        }
+        ++i;
+        break;
+
+      case Z::KommentarEndeAusruf:
+        if (c == '-') {
+          zustand_ = Z::KommentarEndeStrich;
+          ++i;
+        } else if (c == '>') {
+          zustand_ = Z::Daten;
+          ++i;
+        } else {
+          zustand_ = Z::Kommentar;
+        }
+        break;
+
+      case Z::FalscherKommentar:
+      case Z::Doctype: {
+        const void* p = std::memchr(b.data() + i, '>', n - i);
+        if (p == nullptr) {
+          i = n;
+        } else {
+          i = static_cast<std::size_t>(static_cast<const char*>(p) - b.data()) + 1;
+          zustand_ = Z::Daten;
+        }
+        break;
+      }
+
+      case Z::Cdata:
+        if (c == ']') zustand_ = Z::CdataKlammer;
+        ++i;
+        break;
+      case Z::CdataKlammer:
+        zustand_ = c == ']' ? Z::CdataEnde : Z::Cdata;
+        if (c == ']') ++i;
+        break;
+      case Z::CdataEnde:
+        if (c == '>') {
+          zustand_ = Z::Daten;
+          ++i;
+        } else if (c == ']') {
+          ++i;
+        } else {
+          zustand_ = Z::Cdata;
+        }
+        break;
+    }
+  }
+  wortlautBis(n);
+  return 0;
+}
+
+}  // namespace umlautix::cli

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace umlautix::cli {
+
+// Where a run of a page's bytes stands, as a browser's tokenizer reads it.
+// Only these runs are ever handed to an Umsetzer; everything else (tags,
+// comments, DOCTYPE, CDATA, the raw text of script and style, plaintext)
+// is copied byte for byte.
+enum class Art : std::uint8_t {
+  Text,         // data: references are decoded, "<" may open markup
+  RcDaten,      // title, textarea: references are decoded, markup is not
+  WertDoppelt,  // attribute value in "..."
+  WertEinfach,  // attribute value in '...'
+  WertOhne,     // unquoted attribute value: ends at white space or ">"
+};
+
+struct Lauf {
+  Art art;
+  // The piece begins the run: for an unquoted value, the first byte
+  // decides whether a value is quoted at all.
+  bool anfang;
+  // The run ends right after the piece. The byte that follows is then
+  // never a letter, digit or "=", so a reference at the very end is
+  // decoded as a browser would. Without it the run goes on in a later
+  // piece.
+  bool ende;
+};
+
+// Turns runs of text and attribute values into their output. One object
+// per input: it may keep state from piece to piece.
+class Umsetzer {
+ public:
+  virtual ~Umsetzer() = default;
+  // Appends the conversion of `stueck` to `aus`. Unless `lauf.ende` is
+  // set, returns how many bytes at the end of `stueck` it left unconverted
+  // because they depend on what follows (a reference or a UTF-8 sequence
+  // cut off); they come again at the front of the run's next piece. At
+  // most kUmsetzerRueckhalt.
+  virtual std::size_t Umsetzen(std::string_view stueck, Lauf lauf, std::string& aus) = 0;
+};
+
+constexpr std::size_t kUmsetzerRueckhalt = 40;
+
+// The longest tail that Seite::Umwandeln holds back: the converter's and
+// the few bytes the tokenizer must see before it knows what a "<" opens.
+constexpr std::size_t kSeiteRueckhalt = kUmsetzerRueckhalt + 16;
+
+// Reads a page as the WHATWG HTML tokenizer does, just far enough to know
+// where text and attribute values begin and end, and follows the tree
+// builder where it switches the tokenizer (script, style, title, textarea,
+// plaintext, ...; SVG and MathML). Fed block by block; keeps its state
+// from one block to the next.
+class Seite {
+ public:
+  explicit Seite(Umsetzer& umsetzer);
+
+  // Puts the page's bytes of `block` into `aus` (cleared first), runs
+  // converted by the Umsetzer, the rest unchanged. Unless `letzter` is
+  // set, returns the length of the tail of `block` that waits for the
+  // next block, at most kSeiteRueckhalt; the caller puts it in front of
+  // the next block.
+  std::size_t Umwandeln(std::string_view block, bool letzter, std::string& aus);
+
+  // Whether any byte outside text and attribute values (in a tag, a
+  // comment, a script or style, ...) so far was not ASCII: such bytes are
+  // never converted.
+  bool WortlautNichtAscii() const { return wortlautNichtAscii_; }
+
+  enum class Zustand : std::uint8_t;
+
+ private:
+  enum class Raum : std::uint8_t { Svg, MathMl };
+  // An open SVG or MathML element. Inside an integration point, start tags
+  // and text are read as HTML again.
+  struct Fremd {
+    std::string name;
+    Raum raum;
+    bool integration;
+  };
+
+  std::size_t Schritt(std::string_view b, std::size_t i, bool letzter, std::string& aus);
+  void TagFertig();
+  bool FremderInhalt() const;
+
+  Umsetzer& umsetzer_;
+  Zustand zustand_;
+  bool laufAnfang_ = true;       // the next byte of a run begins it
+  bool endTag_ = false;          // the tag being read is an end tag
+  bool selbstSchliessend_ = false;
+  bool fontAttribut_ = false;    // color, face or size on the tag: font leaves SVG
+  bool kodierungHtml_ = false;   // encoding="text/html" on annotation-xml
+  bool wortlautNichtAscii_ = false;
+  std::string tagName_;          // lower case, cut at kNamenLaenge
+  std::string attributName_;     // the same
+  std::string attributWert_;     // only as far as encoding= needs it
+  std::string endName_;          // the end tag that closes raw text or RCDATA
+  std::string puffer_;           // the temporary buffer of the script states
+  std::vector<Fremd> fremd_;
+};
+
+}  // namespace umlautix::cli
