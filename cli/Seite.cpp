@@ -105,46 +105,114 @@ bool VerlaesstFremdes(std::string_view name, bool fontAttribut) {
          (name == "font" && fontAttribut);
 }
 
+// Elements that no end tag but their own closes; the rest of the list
+// have no content at all.
+bool KeinInhalt(std::string_view name) {
+  return Einer(name, {"script", "style", "xmp", "iframe", "noembed", "noframes", "noscript", "title",
+                      "textarea", "plaintext", "area", "base", "basefont", "bgsound", "br", "col",
+                      "embed", "frame", "hr", "img", "input", "keygen", "link", "meta", "param",
+                      "source", "track", "wbr", "html", "head", "body"});
+}
+
+bool Block(std::string_view name) {
+  return Einer(name, {"address", "article", "aside", "blockquote", "button", "center", "details",
+                      "dialog", "dir", "div", "dl", "fieldset", "figcaption", "figure", "footer",
+                      "header", "hgroup", "listing", "main", "menu", "nav", "ol", "pre", "search",
+                      "section", "summary", "ul", "form", "p", "li", "dd", "dt", "h1", "h2", "h3",
+                      "h4", "h5", "h6"});
+}
+
+// End tags that look for their element "in scope": past every element but
+// a few, where the rest stop at the first element of the special kind.
+bool ImBereichGesucht(std::string_view name) {
+  return Block(name) || Einer(name, {"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small",
+                                     "strike", "strong", "tt", "u", "applet", "marquee", "object"});
+}
+
+bool Bereichsgrenze(std::string_view name) {
+  return Einer(name, {"applet", "caption", "html", "table", "td", "th", "marquee", "object", "template"});
+}
+
+bool Besonders(std::string_view name) {
+  return Bereichsgrenze(name) || Block(name) ||
+         Einer(name, {"body", "br", "col", "colgroup", "frameset", "head", "select", "tbody", "tfoot",
+                      "thead", "tr", "textarea", "title", "frame", "hr", "img", "input", "link",
+                      "meta", "param", "source", "track", "wbr", "area", "base", "basefont",
+                      "bgsound", "embed", "iframe", "keygen", "noembed", "noframes", "noscript",
+                      "plaintext", "script", "style", "xmp"});
+}
+
+// A stack that misses an implied end tag now and then grows on pages that
+// never close their paragraphs; what is that deep is long closed.
+constexpr std::size_t kTiefe = 1024;
+
 }  // namespace
 
 Seite::Seite(Umsetzer& umsetzer) : umsetzer_(umsetzer), zustand_(Z::Daten) {}
 
-bool Seite::FremderInhalt() const { return !fremd_.empty(); }
+bool Seite::FremderInhalt() const { return !offen_.empty() && offen_.back().raum != Raum::Html; }
+
+bool Seite::HtmlHier() const {
+  if (!FremderInhalt()) return true;
+  const Element& oben = offen_.back();
+  if (!oben.integration) return false;
+  return oben.raum == Raum::Svg || oben.name == "annotation-xml" ||
+         (tagName_ != "mglyph" && tagName_ != "malignmark");
+}
+
+void Seite::Oeffnen(Element element) {
+  if (offen_.size() >= kTiefe) offen_.erase(offen_.begin(), offen_.begin() + kTiefe / 2);
+  offen_.push_back(std::move(element));
+}
+
+void Seite::EndTagFertig() {
+  const std::string& name = tagName_;
+  if (name == "html" || name == "head" || name == "body") return;
+  std::size_t k = offen_.size();
+  // SVG and MathML close the nearest element of the name, up to the first
+  // HTML element.
+  for (; k > 0 && offen_[k - 1].raum != Raum::Html; --k) {
+    if (offen_[k - 1].name == name) {
+      offen_.resize(k - 1);
+      return;
+    }
+  }
+  if (FremderInhalt() && (name == "p" || name == "br")) {
+    while (FremderInhalt() && !offen_.back().integration) offen_.pop_back();
+    k = offen_.size();
+  }
+  // HTML closes its element with everything opened inside it, if nothing
+  // in between stops the search.
+  const bool imBereich = ImBereichGesucht(name);
+  for (k = offen_.size(); k > 0; --k) {
+    const Element& e = offen_[k - 1];
+    if (e.raum == Raum::Html && e.name == name) {
+      offen_.resize(k - 1);
+      return;
+    }
+    const bool grenze = e.raum == Raum::Html ? imBereich ? Bereichsgrenze(e.name) : Besonders(e.name)
+                                             : e.integration || e.name == "annotation-xml";
+    if (grenze) return;
+  }
+}
 
 void Seite::TagFertig() {
   zustand_ = Z::Daten;
-  const std::string& name = tagName_;
   if (endTag_) {
-    if (fremd_.empty()) return;
-    for (std::size_t k = fremd_.size(); k-- > 0;) {
-      if (fremd_[k].name == name) {
-        fremd_.resize(k);
-        return;
-      }
-    }
-    // An end tag p or br leaves foreign content as the start tags above do.
-    if (name == "p" || name == "br") {
-      while (!fremd_.empty() && !fremd_.back().integration) fremd_.pop_back();
-    }
+    // The end of raw text closes just the element that began it.
+    if (!rohEnde_) EndTagFertig();
     return;
   }
-  auto htmlHier = [&] {
-    if (fremd_.empty()) return true;
-    const Fremd& oben = fremd_.back();
-    if (!oben.integration) return false;
-    return oben.raum == Raum::Svg || oben.name == "annotation-xml" ||
-           (name != "mglyph" && name != "malignmark");
-  };
-  bool html = htmlHier();
+  const std::string& name = tagName_;
+  bool html = HtmlHier();
   if (!html && VerlaesstFremdes(name, fontAttribut_)) {
-    while (!fremd_.empty() && !fremd_.back().integration) fremd_.pop_back();
-    html = htmlHier();
+    while (FremderInhalt() && !offen_.back().integration) offen_.pop_back();
+    html = HtmlHier();
   }
   if (html) {
     // HTML ignores "/>" on these, and switches the tokenizer all the same.
     if (name == "svg" || name == "math") {
-      if (!selbstSchliessend_)
-        fremd_.push_back({name, name == "svg" ? Raum::Svg : Raum::MathMl, false});
+      if (!selbstSchliessend_) Oeffnen({name, name == "svg" ? Raum::Svg : Raum::MathMl, false});
     } else if (name == "script") {
       zustand_ = Z::Skript;
     } else if (Einer(name, {"style", "xmp", "iframe", "noembed", "noframes", "noscript"})) {
@@ -153,18 +221,20 @@ void Seite::TagFertig() {
       zustand_ = Z::RcDaten;
     } else if (name == "plaintext") {
       zustand_ = Z::Klartext;
+    } else if (!KeinInhalt(name)) {
+      Oeffnen({name, Raum::Html, false});
     }
     endName_ = name;
     return;
   }
   if (selbstSchliessend_) return;
-  const Fremd& oben = fremd_.back();
+  const Element& oben = offen_.back();
   const Raum raum = oben.name == "annotation-xml" && name == "svg" ? Raum::Svg : oben.raum;
   const bool integration =
       raum == Raum::Svg ? Einer(name, {"foreignobject", "desc", "title"})
                         : Einer(name, {"mi", "mo", "mn", "ms", "mtext"}) ||
                               (name == "annotation-xml" && kodierungHtml_);
-  fremd_.push_back({name, raum, integration});
+  Oeffnen({name, raum, integration});
 }
 
 std::size_t Seite::Umwandeln(std::string_view b, bool letzter, std::string& aus) {
@@ -235,19 +305,21 @@ std::size_t Seite::Umwandeln(std::string_view b, bool letzter, std::string& aus)
         }
         if (j == n) {
           const std::size_t weiter = lauf(i, n, art, letzter);
-          return letzter ? 0 : warten(weiter);
+          if (!letzter) return warten(weiter);
+          i = n;
+          break;
         }
         if (v == Vergleich::Offen) return warten(lauf(i, j, art, false));
         lauf(i, j, art, true);
         if (!daten) {
-          endTag_ = true;
+          endTag_ = rohEnde_ = true;
           tagName_ = endName_;
           zustand_ = Z::TagName;
           i = j + 2 + endName_.size();
           break;
         }
         const char d = b[j + 1];
-        selbstSchliessend_ = fontAttribut_ = kodierungHtml_ = false;
+        selbstSchliessend_ = fontAttribut_ = kodierungHtml_ = rohEnde_ = false;
         tagName_.clear();
         if (IstBuchstabe(d)) {
           endTag_ = false;
@@ -305,7 +377,7 @@ std::size_t Seite::Umwandeln(std::string_view b, bool letzter, std::string& aus)
         const Vergleich maskiert =
             zustand_ == Z::Skript ? Beginnt(b, j + 1, "!--", false, letzter) : Vergleich::Nein;
         if (ende == Vergleich::Ja) {
-          endTag_ = true;
+          endTag_ = rohEnde_ = true;
           tagName_ = endName_;
           zustand_ = Z::TagName;
           i = j + 2 + endName_.size();
@@ -335,7 +407,7 @@ std::size_t Seite::Umwandeln(std::string_view b, bool letzter, std::string& aus)
           const Vergleich ende = EndTag(b, i, endName_, letzter);
           const Vergleich doppelt = NameMitTrenner(b, i + 1, "script", letzter);
           if (ende == Vergleich::Ja) {
-            endTag_ = true;
+            endTag_ = rohEnde_ = true;
             tagName_ = endName_;
             zustand_ = Z::TagName;
             i += 2 + endName_.size();
@@ -475,7 +547,11 @@ std::size_t Seite::Umwandeln(std::string_view b, bool letzter, std::string& aus)
         const std::size_t weiter = endTag_ ? j : lauf(i, j, art, ende);
         if (attributName_ == "encoding" && attributWert_.size() < kNamenLaenge * 2)
           for (std::size_t k = i; k < weiter; ++k) attributWert_ += Klein(b[k]);
-        if (j == n) return letzter ? 0 : warten(weiter);
+        if (j == n) {
+          if (!letzter) return warten(weiter);
+          i = n;
+          break;
+        }
         if (attributName_ == "encoding" && tagName_ == "annotation-xml")
           kodierungHtml_ = attributWert_ == "text/html" || attributWert_ == "application/xhtml+xml";
         if (zustand_ == Z::WertOhne) {

@@ -75,23 +75,27 @@ class Seite {
   enum class Zustand : std::uint8_t;
 
  private:
-  enum class Raum : std::uint8_t { Svg, MathMl };
-  // An open SVG or MathML element. Inside an integration point, start tags
-  // and text are read as HTML again.
-  struct Fremd {
+  enum class Raum : std::uint8_t { Html, Svg, MathMl };
+  // An open element, as far as the tree builder's choice of tokenizer
+  // state depends on it. Inside an integration point of SVG or MathML,
+  // start tags and text are read as HTML again.
+  struct Element {
     std::string name;
     Raum raum;
     bool integration;
   };
 
-  std::size_t Schritt(std::string_view b, std::size_t i, bool letzter, std::string& aus);
   void TagFertig();
+  void EndTagFertig();
+  bool HtmlHier() const;
   bool FremderInhalt() const;
+  void Oeffnen(Element element);
 
   Umsetzer& umsetzer_;
   Zustand zustand_;
   bool laufAnfang_ = true;       // the next byte of a run begins it
   bool endTag_ = false;          // the tag being read is an end tag
+  bool rohEnde_ = false;         // ... and ends raw text or RCDATA
   bool selbstSchliessend_ = false;
   bool fontAttribut_ = false;    // color, face or size on the tag: font leaves SVG
   bool kodierungHtml_ = false;   // encoding="text/html" on annotation-xml
@@ -101,7 +105,7 @@ class Seite {
   std::string attributWert_;     // only as far as encoding= needs it
   std::string endName_;          // the end tag that closes raw text or RCDATA
   std::string puffer_;           // the temporary buffer of the script states
-  std::vector<Fremd> fremd_;
+  std::vector<Element> offen_;  // the stack of open elements, roughly
 };
 
 }  // namespace umlautix::cli

@@ -119,6 +119,7 @@ TEST(Befehl, HelpAndVersionGoToStandardOutputAndUsageErrorsExit2WithAHint) {
       {"-i with -p", {"-i", "-p", "a.txt"}, "-i und -p schlie\xC3\x9F" "en einander aus"},
       {"-s with -r", {"-r", "-s"}, "-s gilt nur f\xC3\xBCr die Umwandlung in Referenzen, nicht mit -r"},
       {"-i on standard input", {"-i"}, "-i braucht Dateien oder Ordner, nicht die Standardeingabe"},
+      {"page and plain text", {"--seite", "--als-text"}, "--seite und --als-text schlie\xC3\x9F" "en einander aus"},
   };
   for (const auto& fall : faelle) {
     const Ergebnis e = Aufruf(ordner.Pfad(), fall.argumente, "\xE4");
@@ -145,6 +146,10 @@ TEST(Befehl, StandardInputGoesToStandardOutputInEachListAndEncoding) {
       {"declared UTF-8", {"-r"}, "<meta charset=\"utf-8\">&uuml;", "<meta charset=\"utf-8\">\xC3\xBC"},
       {"forced Windows-1252", {"--kodierung=cp1252"}, "\xC3\xA4", "\xC3\xA4"},
       {"dash for standard input", {"-s", "-"}, "&amp; &", "&amp; &amp;"},
+      {"a page", {"--seite", "-m"}, "<script>a && b</script><b>\xE4 &amp; \"</b>",
+       "<script>a && b</script><b>&auml; &amp; &quot;</b>"},
+      {"a page backwards", {"--seite", "-r"}, "<p title=\"&quot;&auml;\">&quot;&lt;",
+       "<p title=\"&quot;\xE4\">\"&lt;"},
   };
   for (const auto& fall : faelle) {
     const Ergebnis e = Aufruf(ordner.Pfad(), fall.argumente, fall.eingabe);
@@ -175,6 +180,8 @@ TEST(Befehl, ATreeIsCheckedConvertedInPlaceAndLeftAloneWhereItMustBe) {
   const std::string kopf = "<meta charset=\"utf-8\">";
   Anlegen(seiten / "index.html", kopf + "<p>Gr\xC3\xBC\xC3\x9F" "e &amp; K\xC3\xBCsse</p>\n");  // UTF-8
   Anlegen(seiten / "alt.htm", "<p>Gr\xFC\xDF" "e</p>\r\n");                             // Windows-1252
+  const std::string include = "<!--#include virtual=\"/kopf.shtml?a=\xE4&b=2\" -->";
+  Anlegen(seiten / "kopf.SHTML", include + "<p title=\"\xC4\">\"&\"</p>\n");
   Anlegen(seiten / "notiz.TXT", "B\xE4r & Co\r\n");
   Anlegen(seiten / "fertig.txt", "schon &auml; fertig");
   Anlegen(seiten / "leer.txt", "");
@@ -192,21 +199,28 @@ TEST(Befehl, ATreeIsCheckedConvertedInPlaceAndLeftAloneWhereItMustBe) {
   Ergebnis e = Aufruf(ordner.Pfad(), {"-p", "seiten"});
   EXPECT_EQ(e.code, 1);
   EXPECT_EQ(e.aus,
-            "seiten/alt.htm\nseiten/fertig.txt\nseiten/index.html\nseiten/notiz.TXT\nseiten/unter/tief.txt\n");
+            "seiten/alt.htm\nseiten/fertig.txt\nseiten/index.html\nseiten/kopf.SHTML\nseiten/notiz.TXT\n"
+            "seiten/unter/tief.txt\n");
   e = Aufruf(ordner.Pfad(), {"-p", "-s", "seiten/"});
   EXPECT_EQ(e.code, 1);
-  EXPECT_EQ(e.aus, "seiten/alt.htm\nseiten/index.html\nseiten/notiz.TXT\nseiten/unter/tief.txt\n");
+  EXPECT_EQ(e.aus, "seiten/alt.htm\nseiten/index.html\nseiten/kopf.SHTML\nseiten/notiz.TXT\nseiten/unter/tief.txt\n");
 
-  // -m would destroy the markup: the HTML files are left alone, the others
-  // are converted.
+  // As plain text, -m turns a page's markup into text as the editor does:
+  // only when asked, and --html is the old name of that.
+  for (const char* alsText : {"--als-text", "--html"}) {
+    e = Aufruf(ordner.Pfad(), {"-m", alsText, "seiten/alt.htm"});
+    EXPECT_EQ(e.code, 0);
+    EXPECT_EQ(e.aus, "&lt;p&gt;Gr&uuml;&szlig;e&lt;/p&gt;\r\n") << alsText;
+  }
+
+  // On pages -m changes only text and attribute values, and " < > only in
+  // text; the comment (a server-side include) stays byte for byte.
   e = Aufruf(ordner.Pfad(), {"-m", "-i", "seiten"});
-  EXPECT_EQ(e.code, 2);
-  const std::string warnung =
-      " ist ein HTML-Dokument. Durch die Umwandlung werden s\xC3\xA4mtlich Tags verloren gehen. "
-      "Die Datei bleibt, wie sie ist; --html wandelt sie trotzdem um.\n";
-  EXPECT_EQ(e.fehler, kProgramm + "seiten/alt.htm" + warnung + kProgramm + "seiten/index.html" + warnung);
-  EXPECT_EQ(Inhalt(seiten / "alt.htm"), "<p>Gr\xFC\xDF" "e</p>\r\n");
-  EXPECT_EQ(Inhalt(seiten / "index.html"), kopf + "<p>Gr\xC3\xBC\xC3\x9F" "e &amp; K\xC3\xBCsse</p>\n");
+  EXPECT_EQ(e.code, 0);
+  EXPECT_EQ(e.fehler, "");
+  EXPECT_EQ(Inhalt(seiten / "alt.htm"), "<p>Gr&uuml;&szlig;e</p>\r\n");
+  EXPECT_EQ(Inhalt(seiten / "index.html"), kopf + "<p>Gr&uuml;&szlig;e &amp; K&uuml;sse</p>\n");
+  EXPECT_EQ(Inhalt(seiten / "kopf.SHTML"), include + "<p title=\"&Auml;\">&quot;&amp;&quot;</p>\n");
   EXPECT_EQ(Inhalt(seiten / "notiz.TXT"), "B&auml;r &amp; Co\r\n");
   EXPECT_EQ(fs::status(seiten / "notiz.TXT").permissions(), fs::perms(0640));
   EXPECT_EQ(Inhalt(seiten / "unter" / "tief.txt"), "\xEF\xBB\xBF&Ouml;l\n");
@@ -225,19 +239,20 @@ TEST(Befehl, ATreeIsCheckedConvertedInPlaceAndLeftAloneWhereItMustBe) {
   EXPECT_EQ(e.code, 0);
   EXPECT_EQ(e.aus, "");
 
-  // Backwards on HTML when allowed. The pages are pure ASCII now: the one
-  // that declares UTF-8 gets UTF-8 back, the other Windows-1252.
-  e = Aufruf(ordner.Pfad(), {"-r", "--html", "-i", "seiten/index.html", "seiten/alt.htm"});
+  // Backwards on pages. They are pure ASCII now: the one that declares
+  // UTF-8 gets UTF-8 back, the other Windows-1252. &amp; stays, as a raw
+  // "&" could begin a reference.
+  e = Aufruf(ordner.Pfad(), {"-r", "-i", "seiten/index.html", "seiten/alt.htm"});
   EXPECT_EQ(e.code, 0);
   EXPECT_EQ(Inhalt(seiten / "alt.htm"), "<p>Gr\xFC\xDF" "e</p>\r\n");
-  EXPECT_EQ(Inhalt(seiten / "index.html"), kopf + "<p>Gr\xC3\xBC\xC3\x9F" "e & K\xC3\xBCsse</p>\n");
+  EXPECT_EQ(Inhalt(seiten / "index.html"), kopf + "<p>Gr\xC3\xBC\xC3\x9F" "e &amp; K\xC3\xBCsse</p>\n");
 
   // Never touched: what is not a text file, and what lies behind a link.
   EXPECT_EQ(Inhalt(seiten / "bild.png"), "\xE4");
   EXPECT_EQ(Inhalt(ordner / "draussen" / "x.txt"), "\xE4");
   EXPECT_EQ(Namen(seiten), (std::vector<std::string>{"alt.htm", "bild.png", "fertig.txt", "index.html",
-                                                     "leer.txt", "notiz.TXT", "ordnerlink", "unter",
-                                                     "verweis.txt", "zweitname.txt"}));
+                                                     "kopf.SHTML", "leer.txt", "notiz.TXT", "ordnerlink",
+                                                     "unter", "verweis.txt", "zweitname.txt"}));
   EXPECT_TRUE(fs::is_symlink(seiten / "verweis.txt"));
   EXPECT_TRUE(fs::equivalent(seiten / "unter" / "tief.txt", seiten / "zweitname.txt"));
 }
