@@ -232,6 +232,9 @@ const Falle kFallen[] = {
     {"HTML inside SVG's foreignObject", Liste::OhneKlammer,
      "<svg><foreignObject><style>\xE4</style></foreignObject><title>\xE4</title></svg>",
      "<svg><foreignObject><style>\xE4</style></foreignObject><title>&auml;</title></svg>"},
+    {"the end of raw text closes nothing else", Liste::OhneKlammer,
+     "<svg><style><foreignObject><style>a</style><style>\xE4</style>",
+     "<svg><style><foreignObject><style>a</style><style>\xE4</style>"},
     {"a paragraph ends SVG", Liste::OhneKlammer, "<svg><p><style>\xE4</style>",
      "<svg><p><style>\xE4</style>"},
     {"an end tag of an HTML element around it ends SVG", Liste::OhneKlammer,
@@ -405,3 +408,88 @@ TEST(Seite, PiecesOfAnySizeGiveTheSameAsTheWholePage) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Inhalt(const fs::path& pfad) {
+  std::ifstream in(pfad, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+Kodierung KodierungVon(const std::string& bytes) {
+  Utf8Pruefer pruefer;
+  pruefer.Weiter(bytes);
+  return pruefer.Gueltig() ? Kodierung::Utf8 : Kodierung::Cp1252;
+}
+
+int Programm(const std::string& argumente) {
+  const int status = std::system((std::string(UMLAUTIX_UMWANDELN) + " " + argumente).c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// German manuals from Debian's documentation packages, which
+// scripts/deps.sh installs; they stay out of the repository.
+std::vector<fs::path> DeutscheSeiten() {
+  std::vector<fs::path> seiten;
+  for (const char* ort : {"/usr/share/doc/maint-guide-de/html", "/usr/share/debian-reference",
+                          "/usr/share/doc/debian/FAQ/de"}) {
+    std::error_code egal;
+    for (const auto& e : fs::directory_iterator(ort, egal)) {
+      const std::string name = e.path().filename();
+      if (name.size() > 8 && name.compare(name.size() - 8, 8, ".de.html") == 0) seiten.push_back(e.path());
+    }
+  }
+  std::sort(seiten.begin(), seiten.end());
+  return seiten;
+}
+
+}  // namespace
+
+TEST(Seite, RealGermanPagesKeepTheirTreeWhenConvertedInPlace) {
+  const std::vector<fs::path> seiten = DeutscheSeiten();
+  if (seiten.empty())
+    GTEST_SKIP() << "no German manual pages: scripts/deps.sh installs maint-guide-de, "
+                    "debian-reference-de and debian-faq-de";
+  std::string muster = (fs::temp_directory_path() / "seiten-XXXXXX").string();
+  const fs::path ordner = ::mkdtemp(muster.data());
+  std::vector<std::string> original, baum;
+  for (std::size_t k = 0; k < seiten.size(); ++k) {
+    original.push_back(Inhalt(seiten[k]));
+    baum.push_back(Baum(original.back(), KodierungVon(original.back())));
+  }
+  auto anlegen = [&](const std::vector<std::string>& inhalte) {
+    fs::remove_all(ordner);
+    fs::create_directories(ordner);
+    for (std::size_t k = 0; k < inhalte.size(); ++k)
+      std::ofstream(ordner / ("s" + std::to_string(k) + ".html"), std::ios::binary) << inhalte[k];
+  };
+  auto lesen = [&] {
+    std::vector<std::string> inhalte;
+    for (std::size_t k = 0; k < seiten.size(); ++k)
+      inhalte.push_back(Inhalt(ordner / ("s" + std::to_string(k) + ".html")));
+    return inhalte;
+  };
+  auto gleicherBaum = [&](const std::vector<std::string>& inhalte, const char* was) {
+    for (std::size_t k = 0; k < seiten.size(); ++k)
+      EXPECT_EQ(Baum(inhalte[k], KodierungVon(inhalte[k])), baum[k]) << was << " " << seiten[k];
+  };
+
+  std::vector<std::vector<std::string>> hin;
+  for (const char* liste : {"-o", "-m"}) {
+    anlegen(original);
+    EXPECT_EQ(Programm(std::string(liste) + " -i " + ordner.string()), 0) << liste;
+    hin.push_back(lesen());
+    gleicherBaum(hin.back(), liste);
+    // The pages hold umlauts and raw "&" in text: something changed.
+    EXPECT_NE(hin.back(), original) << liste;
+    // Converted once, a page has nothing left that -p would name.
+    EXPECT_EQ(Programm(std::string(liste) + " -p " + ordner.string() + " >/dev/null"), 0) << liste;
+  }
+  // Backwards: the umlauts come back, and the tree is the same again.
+  anlegen(hin[0]);
+  EXPECT_EQ(Programm("-r -i " + ordner.string()), 0);
+  const std::vector<std::string> zurueck = lesen();
+  gleicherBaum(zurueck, "-r");
+  EXPECT_NE(zurueck, hin[0]);
+  fs::remove_all(ordner);
+}
