@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "Entitaeten.h"
@@ -25,6 +26,8 @@ bool Dekodiert(std::string_view nach, bool imWert) {
     if (hex) ++k;
     return k < nach.size() && (hex ? IstHexZiffer(nach[k]) : IstZiffer(nach[k]));
   }
+  // The one that pages are full of.
+  if (nach.substr(0, 4) == "amp;") return true;
   const Entitaet* treffer = nullptr;
   const std::size_t laenge = BenannteReferenz(nach, &treffer);
   if (laenge == 0) return false;
@@ -32,6 +35,21 @@ bool Dekodiert(std::string_view nach, bool imWert) {
   // letter, digit or "=" follows, so that query strings keep their "&".
   if (!imWert || treffer->name.back() == ';' || laenge >= nach.size()) return true;
   return !IstAlnum(nach[laenge]) && nach[laenge] != '=';
+}
+
+// Eight bytes at a time: how many come before the first that may need a
+// look (being no ASCII, an "&", or with " < > one of these); 8 for none.
+// The lowest byte that the zero test marks is always a true one.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first byte in memory is the lowest");
+constexpr std::uint64_t kEinsen = 0x0101010101010101u;
+constexpr std::uint64_t kHoch = 0x8080808080808080u;
+std::uint64_t NullByte(std::uint64_t x) { return (x - kEinsen) & ~x & kHoch; }
+std::size_t Unverdaechtig(const char* p, bool klammern) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  std::uint64_t t = (w & kHoch) | NullByte(w ^ (kEinsen * '&'));
+  if (klammern) t |= NullByte(w ^ (kEinsen * '"')) | NullByte(w ^ (kEinsen * '<')) | NullByte(w ^ (kEinsen * '>'));
+  return t == 0 ? 8 : static_cast<std::size_t>(__builtin_ctzll(t)) / 8;
 }
 
 void Utf8Anhaengen(unsigned char zeichen, std::string& aus) {
@@ -46,7 +64,9 @@ void Utf8Anhaengen(unsigned char zeichen, std::string& aus) {
 class Listen final : public Umsetzer {
  public:
   Listen(Liste liste, Kodierung kodierung)
-      : rueck_(liste == Liste::Rueck), utf8_(kodierung == Kodierung::Utf8) {
+      : rueck_(liste == Liste::Rueck),
+        klammern_(liste == Liste::MitKlammer),
+        utf8_(kodierung == Kodierung::Utf8) {
     if (rueck_) {
       for (const Paar& paar : RueckFolge)
         if (std::strchr("&<>", paar.ersatz[0]) == nullptr) rueckPaare_[rueckAnzahl_++] = paar;
@@ -93,29 +113,42 @@ class Listen final : public Umsetzer {
   void Hin(std::string_view text, Art art, std::string& aus) const {
     const bool imWert = !IstText(art);
     const std::array<bool, 256>& spezial = imWert ? imWert_ : imText_;
+    const bool klammern = klammern_ && !imWert;
     const char* const p = text.data();
     const std::size_t n = text.size();
     std::size_t lauf = 0;
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < n;) {
+      if (i + 8 <= n) {
+        const std::size_t weg = Unverdaechtig(p + i, klammern);
+        i += weg;
+        if (weg == 8) continue;
+      }
       const auto b = static_cast<unsigned char>(p[i]);
-      if (!spezial[b]) continue;
       std::size_t weiter = 1;
       unsigned char zeichen = b;
+      if (!spezial[b]) {
+        ++i;
+        continue;
+      }
       if (b == '&') {
-        if (Dekodiert(text.substr(i + 1, kUmsetzerRueckhalt), imWert)) continue;
+        if (Dekodiert(text.substr(i + 1, kUmsetzerRueckhalt), imWert)) {
+          ++i;
+          continue;
+        }
       } else if (utf8_ && b == 0xC3) {
         // U+00C0..U+00FF is C3 followed by the code point less 0x40.
-        if (i + 1 >= n) continue;
-        const auto zweites = static_cast<unsigned char>(p[i + 1]);
-        if (zweites < 0x80 || zweites > 0xBF) continue;
+        const auto zweites = i + 1 < n ? static_cast<unsigned char>(p[i + 1]) : 0;
         zeichen = static_cast<unsigned char>(zweites + 0x40);
-        if (ersatz_[zeichen].empty()) continue;
+        if (zweites < 0x80 || zweites > 0xBF || ersatz_[zeichen].empty()) {
+          ++i;
+          continue;
+        }
         weiter = 2;
       }
       aus.append(p + lauf, i - lauf);
       aus += ersatz_[zeichen];
-      lauf = i + weiter;
-      i += weiter - 1;
+      i += weiter;
+      lauf = i;
     }
     aus.append(p + lauf, n - lauf);
   }
@@ -146,6 +179,7 @@ class Listen final : public Umsetzer {
   }
 
   bool rueck_;
+  bool klammern_;
   bool utf8_;
   std::array<std::string_view, 256> ersatz_{};
   std::array<bool, 256> imText_{};

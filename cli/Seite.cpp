@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 
 namespace umlautix::cli {
 
@@ -49,9 +50,6 @@ namespace {
 
 using Z = Seite::Zustand;
 
-// Longer names than this are no name the scanner looks for.
-constexpr std::size_t kNamenLaenge = 16;
-
 bool IstBuchstabe(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 char Klein(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 // The input stream turns CR into LF before the tokenizer sees it.
@@ -60,10 +58,6 @@ bool IstTrenner(char c) { return IstLeer(c) || c == '/' || c == '>'; }
 
 bool Einer(std::string_view name, std::initializer_list<std::string_view> namen) {
   return std::find(namen.begin(), namen.end(), name) != namen.end();
-}
-
-void Anhaengen(std::string& name, char c) {
-  if (name.size() < kNamenLaenge) name += Klein(c);
 }
 
 enum class Vergleich { Ja, Nein, Offen };
@@ -95,51 +89,178 @@ Vergleich EndTag(std::string_view b, std::size_t i, std::string_view name, bool 
   return v == Vergleich::Ja ? NameMitTrenner(b, i + 2, name, letzter) : v;
 }
 
-// The start tags that end SVG or MathML content and are read as HTML.
-bool VerlaesstFremdes(std::string_view name, bool fontAttribut) {
-  return Einer(name, {"b", "big", "blockquote", "body", "br", "center", "code", "dd", "div", "dl",
-                      "dt", "em", "embed", "h1", "h2", "h3", "h4", "h5", "h6", "head", "hr", "i",
-                      "img", "li", "listing", "menu", "meta", "nobr", "ol", "p", "pre", "ruby",
-                      "s", "small", "span", "strong", "strike", "sub", "sup", "table", "tt", "u",
-                      "ul", "var"}) ||
-         (name == "font" && fontAttribut);
-}
+// What the tree builder makes of an HTML element, as far as the scanner
+// needs it.
+enum Eigenschaft : std::uint32_t {
+  kAusbruch = 1 << 0,     // its start tag ends SVG or MathML content
+  kKeinInhalt = 1 << 1,   // it is never open for other elements: void, or raw text
+  kBlock = 1 << 2,        // special, and its end tag looks for it in scope
+  kFormat = 1 << 3,       // not special, and its end tag looks for it in scope
+  kGrenze = 1 << 4,       // the search in scope stops at it
+  kBesonders = 1 << 5,    // the other special ones: any other end tag stops at it
+  kRoh = 1 << 6,
+  kRc = 1 << 7,
+  kSkript = 1 << 8,
+  kKlartext = 1 << 9,
+  // Names the scanner asks for one by one.
+  kSvg = 1 << 10,
+  kMath = 1 << 11,
+  kGeruest = 1 << 12,  // html, head, body: their end tags close nothing early
+  kFont = 1 << 13,
+  kPoderBr = 1 << 14,  // their end tags leave SVG and MathML as well
+};
 
-// Elements that no end tag but their own closes; the rest of the list
-// have no content at all.
-bool KeinInhalt(std::string_view name) {
-  return Einer(name, {"script", "style", "xmp", "iframe", "noembed", "noframes", "noscript", "title",
-                      "textarea", "plaintext", "area", "base", "basefont", "bgsound", "br", "col",
-                      "embed", "frame", "hr", "img", "input", "keygen", "link", "meta", "param",
-                      "source", "track", "wbr", "html", "head", "body"});
-}
+struct Eintrag {
+  std::string_view name;
+  std::uint32_t eigenschaften;
+};
 
-bool Block(std::string_view name) {
-  return Einer(name, {"address", "article", "aside", "blockquote", "button", "center", "details",
-                      "dialog", "dir", "div", "dl", "fieldset", "figcaption", "figure", "footer",
-                      "header", "hgroup", "listing", "main", "menu", "nav", "ol", "pre", "search",
-                      "section", "summary", "ul", "form", "p", "li", "dd", "dt", "h1", "h2", "h3",
-                      "h4", "h5", "h6"});
-}
+// Sorted by name.
+constexpr Eintrag kElemente[] = {
+    {"a", kFormat},
+    {"address", kBlock},
+    {"applet", kFormat | kGrenze},
+    {"area", kKeinInhalt | kBesonders},
+    {"article", kBlock},
+    {"aside", kBlock},
+    {"b", kAusbruch | kFormat},
+    {"base", kKeinInhalt | kBesonders},
+    {"basefont", kKeinInhalt | kBesonders},
+    {"bgsound", kKeinInhalt | kBesonders},
+    {"big", kAusbruch | kFormat},
+    {"blockquote", kAusbruch | kBlock},
+    {"body", kAusbruch | kKeinInhalt | kBesonders | kGeruest},
+    {"br", kAusbruch | kKeinInhalt | kBesonders | kPoderBr},
+    {"button", kBlock},
+    {"caption", kGrenze},
+    {"center", kAusbruch | kBlock},
+    {"code", kAusbruch | kFormat},
+    {"col", kKeinInhalt | kBesonders},
+    {"colgroup", kBesonders},
+    {"dd", kAusbruch | kBlock},
+    {"details", kBlock},
+    {"dialog", kBlock},
+    {"dir", kBlock},
+    {"div", kAusbruch | kBlock},
+    {"dl", kAusbruch | kBlock},
+    {"dt", kAusbruch | kBlock},
+    {"em", kAusbruch | kFormat},
+    {"embed", kAusbruch | kKeinInhalt | kBesonders},
+    {"fieldset", kBlock},
+    {"figcaption", kBlock},
+    {"figure", kBlock},
+    {"font", kFormat | kFont},
+    {"footer", kBlock},
+    {"form", kBlock},
+    {"frame", kKeinInhalt | kBesonders},
+    {"frameset", kBesonders},
+    {"h1", kAusbruch | kBlock},
+    {"h2", kAusbruch | kBlock},
+    {"h3", kAusbruch | kBlock},
+    {"h4", kAusbruch | kBlock},
+    {"h5", kAusbruch | kBlock},
+    {"h6", kAusbruch | kBlock},
+    {"head", kAusbruch | kKeinInhalt | kBesonders | kGeruest},
+    {"header", kBlock},
+    {"hgroup", kBlock},
+    {"hr", kAusbruch | kKeinInhalt | kBesonders},
+    {"html", kKeinInhalt | kGrenze | kGeruest},
+    {"i", kAusbruch | kFormat},
+    {"iframe", kKeinInhalt | kBesonders | kRoh},
+    {"img", kAusbruch | kKeinInhalt | kBesonders},
+    {"input", kKeinInhalt | kBesonders},
+    {"keygen", kKeinInhalt | kBesonders},
+    {"li", kAusbruch | kBlock},
+    {"link", kKeinInhalt | kBesonders},
+    {"listing", kAusbruch | kBlock},
+    {"main", kBlock},
+    {"marquee", kFormat | kGrenze},
+    {"math", kMath},
+    {"menu", kAusbruch | kBlock},
+    {"meta", kAusbruch | kKeinInhalt | kBesonders},
+    {"nav", kBlock},
+    {"nobr", kAusbruch | kFormat},
+    {"noembed", kKeinInhalt | kBesonders | kRoh},
+    {"noframes", kKeinInhalt | kBesonders | kRoh},
+    {"noscript", kKeinInhalt | kBesonders | kRoh},
+    {"object", kFormat | kGrenze},
+    {"ol", kAusbruch | kBlock},
+    {"p", kAusbruch | kBlock | kPoderBr},
+    {"param", kKeinInhalt | kBesonders},
+    {"plaintext", kKeinInhalt | kBesonders | kKlartext},
+    {"pre", kAusbruch | kBlock},
+    {"ruby", kAusbruch},
+    {"s", kAusbruch | kFormat},
+    {"script", kKeinInhalt | kBesonders | kSkript},
+    {"search", kBlock},
+    {"section", kBlock},
+    {"select", kBesonders},
+    {"small", kAusbruch | kFormat},
+    {"source", kKeinInhalt | kBesonders},
+    {"span", kAusbruch},
+    {"strike", kAusbruch | kFormat},
+    {"strong", kAusbruch | kFormat},
+    {"style", kKeinInhalt | kBesonders | kRoh},
+    {"sub", kAusbruch},
+    {"summary", kBlock},
+    {"sup", kAusbruch},
+    {"svg", kSvg},
+    {"table", kAusbruch | kGrenze},
+    {"tbody", kBesonders},
+    {"td", kGrenze},
+    {"template", kGrenze},
+    {"textarea", kKeinInhalt | kBesonders | kRc},
+    {"tfoot", kBesonders},
+    {"th", kGrenze},
+    {"thead", kBesonders},
+    {"title", kKeinInhalt | kBesonders | kRc},
+    {"tr", kBesonders},
+    {"track", kKeinInhalt | kBesonders},
+    {"tt", kAusbruch | kFormat},
+    {"u", kAusbruch | kFormat},
+    {"ul", kAusbruch | kBlock},
+    {"var", kAusbruch},
+    {"wbr", kKeinInhalt | kBesonders},
+    {"xmp", kKeinInhalt | kBesonders | kRoh},
+};
 
-// End tags that look for their element "in scope": past every element but
-// a few, where the rest stop at the first element of the special kind.
-bool ImBereichGesucht(std::string_view name) {
-  return Block(name) || Einer(name, {"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small",
-                                     "strike", "strong", "tt", "u", "applet", "marquee", "object"});
+constexpr bool Sortiert() {
+  for (std::size_t k = 1; k < std::size(kElemente); ++k)
+    if (!(kElemente[k - 1].name < kElemente[k].name)) return false;
+  return true;
 }
+static_assert(Sortiert(), "kElemente must be sorted by name");
 
-bool Bereichsgrenze(std::string_view name) {
-  return Einer(name, {"applet", "caption", "html", "table", "td", "th", "marquee", "object", "template"});
-}
+// Looked up for every tag: a small open hash table instead of a search.
+class Elementtabelle {
+ public:
+  Elementtabelle() {
+    for (const Eintrag& e : kElemente) {
+      std::size_t platz = Streuwert(e.name);
+      while (plaetze_[platz] != nullptr) platz = (platz + 1) % kPlaetze;
+      plaetze_[platz] = &e;
+    }
+  }
+  std::uint32_t Eigenschaften(std::string_view name) const {
+    if (name.empty()) return 0;
+    for (std::size_t platz = Streuwert(name); plaetze_[platz] != nullptr; platz = (platz + 1) % kPlaetze)
+      if (plaetze_[platz]->name == name) return plaetze_[platz]->eigenschaften;
+    return 0;
+  }
 
-bool Besonders(std::string_view name) {
-  return Bereichsgrenze(name) || Block(name) ||
-         Einer(name, {"body", "br", "col", "colgroup", "frameset", "head", "select", "tbody", "tfoot",
-                      "thead", "tr", "textarea", "title", "frame", "hr", "img", "input", "link",
-                      "meta", "param", "source", "track", "wbr", "area", "base", "basefont",
-                      "bgsound", "embed", "iframe", "keygen", "noembed", "noframes", "noscript",
-                      "plaintext", "script", "style", "xmp"});
+ private:
+  static constexpr std::size_t kPlaetze = 512;
+  static std::size_t Streuwert(std::string_view name) {
+    const auto erstes = static_cast<unsigned char>(name.front());
+    const auto letztes = static_cast<unsigned char>(name.back());
+    return (name.size() * 97 + erstes * 31 + letztes * 7) % kPlaetze;
+  }
+  const Eintrag* plaetze_[kPlaetze] = {};
+};
+
+std::uint32_t EigenschaftenVon(std::string_view name) {
+  static const Elementtabelle tabelle;
+  return tabelle.Eigenschaften(name);
 }
 
 // A stack that misses an implied end tag now and then grows on pages that
@@ -149,6 +270,12 @@ constexpr std::size_t kTiefe = 1024;
 }  // namespace
 
 Seite::Seite(Umsetzer& umsetzer) : umsetzer_(umsetzer), zustand_(Z::Daten) {}
+
+void Seite::Name::Anhaengen(const char* von, std::size_t anzahl) {
+  anzahl = std::min(anzahl, kLaenge - laenge_);
+  for (std::size_t k = 0; k < anzahl; ++k) daten_[laenge_ + k] = Klein(von[k]);
+  laenge_ = static_cast<std::uint8_t>(laenge_ + anzahl);
+}
 
 bool Seite::FremderInhalt() const { return !offen_.empty() && offen_.back().raum != Raum::Html; }
 
@@ -166,31 +293,31 @@ void Seite::Oeffnen(Element element) {
 }
 
 void Seite::EndTagFertig() {
-  const std::string& name = tagName_;
-  if (name == "html" || name == "head" || name == "body") return;
+  const Name& name = tagName_;
+  const std::uint32_t art = EigenschaftenVon(name.Sicht());
+  if (art & kGeruest) return;
   std::size_t k = offen_.size();
   // SVG and MathML close the nearest element of the name, up to the first
   // HTML element.
   for (; k > 0 && offen_[k - 1].raum != Raum::Html; --k) {
-    if (offen_[k - 1].name == name) {
+    if (offen_[k - 1].name == name.Sicht()) {
       offen_.resize(k - 1);
       return;
     }
   }
-  if (FremderInhalt() && (name == "p" || name == "br")) {
+  if (FremderInhalt() && (art & kPoderBr)) {
     while (FremderInhalt() && !offen_.back().integration) offen_.pop_back();
-    k = offen_.size();
   }
-  // HTML closes its element with everything opened inside it, if nothing
-  // in between stops the search.
-  const bool imBereich = ImBereichGesucht(name);
+  // HTML closes its element with everything opened inside it, unless an
+  // element in between stops the search.
+  const std::uint32_t halt = art & (kBlock | kFormat) ? kGrenze : kGrenze | kBlock | kBesonders;
   for (k = offen_.size(); k > 0; --k) {
     const Element& e = offen_[k - 1];
-    if (e.raum == Raum::Html && e.name == name) {
+    if (e.raum == Raum::Html && e.name == name.Sicht()) {
       offen_.resize(k - 1);
       return;
     }
-    const bool grenze = e.raum == Raum::Html ? imBereich ? Bereichsgrenze(e.name) : Besonders(e.name)
+    const bool grenze = e.raum == Raum::Html ? (e.eigenschaften & halt) != 0
                                              : e.integration || e.name == "annotation-xml";
     if (grenze) return;
   }
@@ -203,26 +330,27 @@ void Seite::TagFertig() {
     if (!rohEnde_) EndTagFertig();
     return;
   }
-  const std::string& name = tagName_;
+  const Name& name = tagName_;
+  const std::uint32_t art = EigenschaftenVon(name.Sicht());
   bool html = HtmlHier();
-  if (!html && VerlaesstFremdes(name, fontAttribut_)) {
+  if (!html && ((art & kAusbruch) || ((art & kFont) && fontAttribut_))) {
     while (FremderInhalt() && !offen_.back().integration) offen_.pop_back();
     html = HtmlHier();
   }
   if (html) {
     // HTML ignores "/>" on these, and switches the tokenizer all the same.
-    if (name == "svg" || name == "math") {
-      if (!selbstSchliessend_) Oeffnen({name, name == "svg" ? Raum::Svg : Raum::MathMl, false});
-    } else if (name == "script") {
+    if (art & kSkript) {
       zustand_ = Z::Skript;
-    } else if (Einer(name, {"style", "xmp", "iframe", "noembed", "noframes", "noscript"})) {
+    } else if (art & kRoh) {
       zustand_ = Z::RohText;
-    } else if (name == "title" || name == "textarea") {
+    } else if (art & kRc) {
       zustand_ = Z::RcDaten;
-    } else if (name == "plaintext") {
+    } else if (art & kKlartext) {
       zustand_ = Z::Klartext;
-    } else if (!KeinInhalt(name)) {
-      Oeffnen({name, Raum::Html, false});
+    } else if (art & (kSvg | kMath)) {
+      if (!selbstSchliessend_) Oeffnen({name, art & kSvg ? Raum::Svg : Raum::MathMl, false, 0});
+    } else if (!(art & kKeinInhalt)) {
+      Oeffnen({name, Raum::Html, false, art});
     }
     endName_ = name;
     return;
@@ -231,10 +359,10 @@ void Seite::TagFertig() {
   const Element& oben = offen_.back();
   const Raum raum = oben.name == "annotation-xml" && name == "svg" ? Raum::Svg : oben.raum;
   const bool integration =
-      raum == Raum::Svg ? Einer(name, {"foreignobject", "desc", "title"})
-                        : Einer(name, {"mi", "mo", "mn", "ms", "mtext"}) ||
+      raum == Raum::Svg ? Einer(name.Sicht(), {"foreignobject", "desc", "title"})
+                        : Einer(name.Sicht(), {"mi", "mo", "mn", "ms", "mtext"}) ||
                               (name == "annotation-xml" && kodierungHtml_);
-  Oeffnen({name, raum, integration});
+  Oeffnen({name, raum, integration, 0});
 }
 
 std::size_t Seite::Umwandeln(std::string_view b, bool letzter, std::string& aus) {
@@ -245,9 +373,11 @@ std::size_t Seite::Umwandeln(std::string_view b, bool letzter, std::string& aus)
   std::size_t wortlaut = 0;  // verbatim bytes from here on are not yet in aus
 
   auto wortlautBis = [&](std::size_t bis) {
-    unsigned char oder = 0;
-    for (std::size_t k = wortlaut; k < bis; ++k) oder |= static_cast<unsigned char>(b[k]);
-    if (oder & 0x80) wortlautNichtAscii_ = true;
+    if (!wortlautNichtAscii_) {
+      unsigned char oder = 0;
+      for (std::size_t k = wortlaut; k < bis; ++k) oder |= static_cast<unsigned char>(b[k]);
+      wortlautNichtAscii_ = (oder & 0x80) != 0;
+    }
     aus.append(b.data() + wortlaut, bis - wortlaut);
     wortlaut = bis;
   };
@@ -298,7 +428,7 @@ std::size_t Seite::Umwandeln(std::string_view b, bool letzter, std::string& aus)
               else v = Vergleich::Nein;
             }
           } else {
-            v = EndTag(b, j, endName_, letzter);
+            v = EndTag(b, j, endName_.Sicht(), letzter);
           }
           if (v != Vergleich::Nein) break;
           ++j;
@@ -315,12 +445,12 @@ std::size_t Seite::Umwandeln(std::string_view b, bool letzter, std::string& aus)
           endTag_ = rohEnde_ = true;
           tagName_ = endName_;
           zustand_ = Z::TagName;
-          i = j + 2 + endName_.size();
+          i = j + 2 + endName_.Sicht().size();
           break;
         }
         const char d = b[j + 1];
         selbstSchliessend_ = fontAttribut_ = kodierungHtml_ = rohEnde_ = false;
-        tagName_.clear();
+        tagName_.Leeren();
         if (IstBuchstabe(d)) {
           endTag_ = false;
           zustand_ = Z::TagName;
@@ -373,14 +503,14 @@ std::size_t Seite::Umwandeln(std::string_view b, bool letzter, std::string& aus)
           break;
         }
         const std::size_t j = static_cast<std::size_t>(static_cast<const char*>(p) - b.data());
-        const Vergleich ende = EndTag(b, j, endName_, letzter);
+        const Vergleich ende = EndTag(b, j, endName_.Sicht(), letzter);
         const Vergleich maskiert =
             zustand_ == Z::Skript ? Beginnt(b, j + 1, "!--", false, letzter) : Vergleich::Nein;
         if (ende == Vergleich::Ja) {
           endTag_ = rohEnde_ = true;
           tagName_ = endName_;
           zustand_ = Z::TagName;
-          i = j + 2 + endName_.size();
+          i = j + 2 + endName_.Sicht().size();
         } else if (maskiert == Vergleich::Ja) {
           zustand_ = Z::SkriptMaskiertStrichStrich;
           i = j + 4;
@@ -404,13 +534,13 @@ std::size_t Seite::Umwandeln(std::string_view b, bool letzter, std::string& aus)
           zustand_ = Z::Skript;
           ++i;
         } else if (c == '<') {
-          const Vergleich ende = EndTag(b, i, endName_, letzter);
+          const Vergleich ende = EndTag(b, i, endName_.Sicht(), letzter);
           const Vergleich doppelt = NameMitTrenner(b, i + 1, "script", letzter);
           if (ende == Vergleich::Ja) {
             endTag_ = rohEnde_ = true;
             tagName_ = endName_;
             zustand_ = Z::TagName;
-            i += 2 + endName_.size();
+            i += 2 + endName_.Sicht().size();
           } else if (doppelt == Vergleich::Ja) {
             zustand_ = Z::SkriptDoppelt;
             i += 7;
@@ -450,18 +580,19 @@ std::size_t Seite::Umwandeln(std::string_view b, bool letzter, std::string& aus)
         i = n;
         break;
 
-      case Z::TagName:
-        if (IstLeer(c)) {
-          zustand_ = Z::VorAttributName;
-        } else if (c == '/') {
-          zustand_ = Z::SelbstSchliessend;
-        } else if (c == '>') {
+      case Z::TagName: {
+        std::size_t j = i;
+        while (j < n && !IstTrenner(b[j])) ++j;
+        tagName_.Anhaengen(b.data() + i, j - i);
+        i = j;
+        if (j == n) break;
+        if (b[j] == '>')
           TagFertig();
-        } else {
-          Anhaengen(tagName_, c);
-        }
+        else
+          zustand_ = b[j] == '/' ? Z::SelbstSchliessend : Z::VorAttributName;
         ++i;
         break;
+      }
 
       case Z::VorAttributName:
         if (IstLeer(c)) {
@@ -470,26 +601,29 @@ std::size_t Seite::Umwandeln(std::string_view b, bool letzter, std::string& aus)
           zustand_ = Z::NachAttributName;
         } else {
           // A "=" here begins the attribute's name.
-          attributName_.assign(1, Klein(c));
+          attributName_.Leeren();
+          attributName_.Anhaengen(&c, 1);
           zustand_ = Z::AttributName;
           ++i;
         }
         break;
 
-      case Z::AttributName:
-        if (IstTrenner(c) || c == '=') {
-          if (Einer(attributName_, {"color", "face", "size"})) fontAttribut_ = true;
-          if (c == '=') {
-            zustand_ = Z::VorAttributWert;
-            ++i;
-          } else {
-            zustand_ = Z::NachAttributName;
-          }
-        } else {
-          Anhaengen(attributName_, c);
+      case Z::AttributName: {
+        std::size_t j = i;
+        while (j < n && !IstTrenner(b[j]) && b[j] != '=') ++j;
+        attributName_.Anhaengen(b.data() + i, j - i);
+        i = j;
+        if (j == n) break;
+        if (tagName_ == "font" && Einer(attributName_.Sicht(), {"color", "face", "size"}))
+          fontAttribut_ = true;
+        if (b[j] == '=') {
+          zustand_ = Z::VorAttributWert;
           ++i;
+        } else {
+          zustand_ = Z::NachAttributName;
         }
         break;
+      }
 
       case Z::NachAttributName:
         if (IstLeer(c)) {
@@ -504,7 +638,7 @@ std::size_t Seite::Umwandeln(std::string_view b, bool letzter, std::string& aus)
           TagFertig();
           ++i;
         } else {
-          attributName_.clear();
+          attributName_.Leeren();
           zustand_ = Z::AttributName;
         }
         break;
@@ -545,7 +679,7 @@ std::size_t Seite::Umwandeln(std::string_view b, bool letzter, std::string& aus)
         // End tags keep their attributes out of the page: they stay as
         // they are.
         const std::size_t weiter = endTag_ ? j : lauf(i, j, art, ende);
-        if (attributName_ == "encoding" && attributWert_.size() < kNamenLaenge * 2)
+        if (attributName_ == "encoding" && attributWert_.size() < 32)
           for (std::size_t k = i; k < weiter; ++k) attributWert_ += Klein(b[k]);
         if (j == n) {
           if (!letzter) return warten(weiter);

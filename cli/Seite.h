@@ -75,14 +75,31 @@ class Seite {
   enum class Zustand : std::uint8_t;
 
  private:
+  // A tag or attribute name in lower case, as far as the scanner needs it:
+  // a longer one is cut, and no name it looks for is that long.
+  class Name {
+   public:
+    void Leeren() { laenge_ = 0; }
+    void Anhaengen(const char* von, std::size_t anzahl);
+    std::string_view Sicht() const { return {daten_, laenge_}; }
+    bool operator==(std::string_view anderer) const { return Sicht() == anderer; }
+    bool operator!=(std::string_view anderer) const { return Sicht() != anderer; }
+
+   private:
+    static constexpr std::size_t kLaenge = 32;
+    char daten_[kLaenge] = {};
+    std::uint8_t laenge_ = 0;
+  };
+
   enum class Raum : std::uint8_t { Html, Svg, MathMl };
   // An open element, as far as the tree builder's choice of tokenizer
   // state depends on it. Inside an integration point of SVG or MathML,
   // start tags and text are read as HTML again.
   struct Element {
-    std::string name;
+    Name name;
     Raum raum;
     bool integration;
+    std::uint32_t eigenschaften;  // of an HTML element
   };
 
   void TagFertig();
@@ -100,11 +117,10 @@ class Seite {
   bool fontAttribut_ = false;    // color, face or size on the tag: font leaves SVG
   bool kodierungHtml_ = false;   // encoding="text/html" on annotation-xml
   bool wortlautNichtAscii_ = false;
-  std::string tagName_;          // lower case, cut at kNamenLaenge
-  std::string attributName_;     // the same
+  Name tagName_;
+  Name attributName_;
   std::string attributWert_;     // only as far as encoding= needs it
-  std::string endName_;          // the end tag that closes raw text or RCDATA
-  std::string puffer_;           // the temporary buffer of the script states
+  Name endName_;                 // the end tag that closes raw text or RCDATA
   std::vector<Element> offen_;  // the stack of open elements, roughly
 };
 
