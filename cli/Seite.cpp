@@ -273,7 +273,12 @@ Seite::Seite(Umsetzer& umsetzer) : umsetzer_(umsetzer), zustand_(Z::Daten) {}
 
 void Seite::Name::Anhaengen(const char* von, std::size_t anzahl) {
   anzahl = std::min(anzahl, kLaenge - laenge_);
-  for (std::size_t k = 0; k < anzahl; ++k) daten_[laenge_ + k] = Klein(von[k]);
+  char* nach = daten_ + laenge_;
+  // ASCII letters to lower case, without a branch.
+  for (std::size_t k = 0; k < anzahl; ++k) {
+    const auto c = static_cast<unsigned char>(von[k]);
+    nach[k] = static_cast<char>(static_cast<unsigned>(c - 'A') < 26u ? c | 0x20 : c);
+  }
   laenge_ = static_cast<std::uint8_t>(laenge_ + anzahl);
 }
 
@@ -294,6 +299,11 @@ void Seite::Oeffnen(Element element) {
 
 void Seite::EndTagFertig() {
   const Name& name = tagName_;
+  // Mostly it closes the element opened last.
+  if (!offen_.empty() && offen_.back().raum == Raum::Html && offen_.back().name == name.Sicht()) {
+    offen_.pop_back();
+    return;
+  }
   const std::uint32_t art = EigenschaftenVon(name.Sicht());
   if (art & kGeruest) return;
   std::size_t k = offen_.size();
@@ -386,7 +396,8 @@ std::size_t Seite::Umwandeln(std::string_view b, bool letzter, std::string& aus)
   auto lauf = [&](std::size_t von, std::size_t bis, Art art, bool ende) {
     wortlautBis(von);
     std::size_t rest = 0;
-    if (bis > von || ende) rest = umsetzer_.Umsetzen(b.substr(von, bis - von), {art, laufAnfang_, ende}, aus);
+    if (bis > von || ende)
+      rest = umsetzer_.Umsetzen(std::string_view(b.data() + von, bis - von), {art, laufAnfang_, ende}, aus);
     if (ende)
       laufAnfang_ = true;
     else if (rest < bis - von)
