@@ -86,6 +86,8 @@ class Listen final : public Umsetzer {
     }
   }
 
+  std::unique_ptr<Umsetzer> Kopie() const override { return std::make_unique<Listen>(*this); }
+
   std::size_t Umsetzen(std::string_view stueck, Lauf lauf, std::string& aus) override {
     const std::size_t halt = lauf.ende ? 0 : Rueckhalt(stueck);
     const std::string_view teil = stueck.substr(0, stueck.size() - halt);

@@ -292,7 +292,39 @@ bool Seite::HtmlHier() const {
          (tagName_ != "mglyph" && tagName_ != "malignmark");
 }
 
+bool Seite::Neutral() const {
+  if (zustand_ != Z::Daten) return false;
+  for (const Element& e : offen_)
+    if (e.raum != Raum::Html) return false;
+  return true;
+}
+
+void Seite::Fortsetzen(const Seite& stueck) {
+  for (const Ereignis& e : stueck.ereignisse_) {
+    tagName_ = e.name;
+    endTag_ = e.endTag;
+    rohEnde_ = e.rohEnde;
+    selbstSchliessend_ = e.selbstSchliessend;
+    fontAttribut_ = e.fontAttribut;
+    kodierungHtml_ = e.kodierungHtml;
+    TagFertig();
+  }
+  zustand_ = stueck.zustand_;
+  laufAnfang_ = stueck.laufAnfang_;
+  endTag_ = stueck.endTag_;
+  rohEnde_ = stueck.rohEnde_;
+  selbstSchliessend_ = stueck.selbstSchliessend_;
+  fontAttribut_ = stueck.fontAttribut_;
+  kodierungHtml_ = stueck.kodierungHtml_;
+  wortlautNichtAscii_ = wortlautNichtAscii_ || stueck.wortlautNichtAscii_;
+  tagName_ = stueck.tagName_;
+  attributName_ = stueck.attributName_;
+  attributWert_ = stueck.attributWert_;
+  endName_ = stueck.endName_;
+}
+
 void Seite::Oeffnen(Element element) {
+  if (element.raum != Raum::Html) fremdGesehen_ = true;
   if (offen_.size() >= kTiefe) offen_.erase(offen_.begin(), offen_.begin() + kTiefe / 2);
   offen_.push_back(std::move(element));
 }
@@ -334,6 +366,8 @@ void Seite::EndTagFertig() {
 }
 
 void Seite::TagFertig() {
+  if (protokoll_)
+    ereignisse_.push_back({tagName_, endTag_, rohEnde_, selbstSchliessend_, fontAttribut_, kodierungHtml_});
   zustand_ = Z::Daten;
   if (endTag_) {
     // The end of raw text closes just the element that began it.

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,13 @@ class Umsetzer {
   // cut off); they come again at the front of the run's next piece. At
   // most kUmsetzerRueckhalt.
   virtual std::size_t Umsetzen(std::string_view stueck, Lauf lauf, std::string& aus) = 0;
+
+  // A second converter that gives the same results, for another thread,
+  // or none. A page is converted in pieces on all cores only with one, so
+  // a converter that offers it must keep no state from run to run, and
+  // must not depend on Lauf::anfang in text (a piece may begin in the
+  // middle of a run of text).
+  virtual std::unique_ptr<Umsetzer> Kopie() const { return nullptr; }
 };
 
 constexpr std::size_t kUmsetzerRueckhalt = 40;
@@ -71,6 +79,17 @@ class Seite {
   // comment, a script or style, ...) so far was not ASCII: such bytes are
   // never converted.
   bool WortlautNichtAscii() const { return wortlautNichtAscii_; }
+
+  // For reading a page in pieces at once: a scanner that starts fresh at
+  // a piece records its tags. Where this scanner has come to the piece's
+  // beginning and is Neutral(), it would read the piece exactly as the
+  // fresh one did, unless that one met SVG or MathML; Fortsetzen() then
+  // takes over its state at the piece's end, with the stack of open
+  // elements as this scanner's tags and the piece's make it.
+  void Protokollieren() { protokoll_ = true; }
+  bool Neutral() const;
+  bool FremdGesehen() const { return fremdGesehen_; }
+  void Fortsetzen(const Seite& stueck);
 
   enum class Zustand : std::uint8_t;
 
@@ -102,6 +121,12 @@ class Seite {
     std::uint32_t eigenschaften;  // of an HTML element
   };
 
+  // A finished tag, as the tree builder needs it.
+  struct Ereignis {
+    Name name;
+    bool endTag, rohEnde, selbstSchliessend, fontAttribut, kodierungHtml;
+  };
+
   void TagFertig();
   void EndTagFertig();
   bool HtmlHier() const;
@@ -122,6 +147,9 @@ class Seite {
   std::string attributWert_;     // only as far as encoding= needs it
   Name endName_;                 // the end tag that closes raw text or RCDATA
   std::vector<Element> offen_;  // the stack of open elements, roughly
+  bool protokoll_ = false;
+  bool fremdGesehen_ = false;    // an SVG or MathML element was opened
+  std::vector<Ereignis> ereignisse_;
 };
 
 }  // namespace umlautix::cli

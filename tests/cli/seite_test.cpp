@@ -493,3 +493,49 @@ TEST(Seite, RealGermanPagesKeepTheirTreeWhenConvertedInPlace) {
   EXPECT_NE(zurueck, hin[0]);
   fs::remove_all(ordner);
 }
+
+// A large regular file is read in pieces on all cores, each piece by a
+// scanner of its own that guesses it begins in text; where the guess is
+// wrong (in a script, a comment, SVG, a tag over two lines) or the stack
+// of open elements matters, the result must still be that of one stream.
+TEST(Seite, ALargePageReadInPiecesOnAllCoresIsConvertedAsInOneStream) {
+  // Each between text long enough to make pieces of its own.
+  static const char* const kBausteine[] = {
+      "<div><span title=\"\xE4\">\n",
+      "<script>\nif (a && b) {\n  s = \"<!--<script>\xE4</script>-->\";\n}\n</script>\n",
+      // The end tag of the span opened pieces before closes the SVG: the
+      // style after it is raw text again.
+      "<svg><g>\n</span><style>\xE4</style>\n",
+      "<svg>\n<style>\n\xE4 & x\n</style>\n<![CDATA[\n\xE4\n]]>\n</svg>\n",
+      "<!-- \n\xE4 &\n -->\n",
+      "<a\nhref=\"?a=1&b=\xE4&amp;c\"\n>&quot;x&quot;</a>\n",
+      "<textarea>\n</div>\xE4 &quot;\n</textarea>\n",
+      "&auml\n&#228\n&\n",
+      "</div>\n",
+  };
+  // And some longer than a piece, so that pieces begin inside them.
+  std::string kommentar = "<!--\n", skript = "<script>\n";
+  for (int z = 0; z < 20000; ++z) {
+    kommentar += "\xE4 & <b>\n";
+    skript += "a && b; // <b>\xE4\n";
+  }
+  kommentar += "-->\n";
+  skript += "</script>\n";
+  std::mt19937 zufall(7);
+  std::string seite = "<!DOCTYPE html>\n<title>Gr\xFC\xDF" "e</title>\n";
+  for (std::size_t k = 0; seite.size() < (std::size_t{5} << 20); ++k) {
+    const unsigned zeilen = 1000 + zufall() % 3000;
+    for (unsigned z = 0; z < zeilen; ++z) seite += "<p class=\"z\">Gr\xFC\xDF" "e & Co &amp; &auml; \"K\xFCsse\"</p>\n";
+    seite += kBausteine[k % std::size(kBausteine)];
+    if (k % 7 == 3) seite += k % 2 ? kommentar : skript;
+  }
+  std::string muster = (fs::temp_directory_path() / "grosse-seite-XXXXXX").string();
+  const fs::path ordner = ::mkdtemp(muster.data());
+  const fs::path ein = ordner / "seite.html", aus = ordner / "aus.html";
+  std::ofstream(ein, std::ios::binary) << seite;
+  for (const Liste liste : kListen) {
+    EXPECT_EQ(Programm(std::string(Name(liste)) + " --seite <" + ein.string() + " >" + aus.string()), 0);
+    EXPECT_TRUE(Inhalt(aus) == Umwandeln(seite, liste, Kodierung::Cp1252)) << Name(liste);
+  }
+  fs::remove_all(ordner);
+}
