@@ -115,7 +115,6 @@ struct Eintrag {
   std::uint32_t eigenschaften;
 };
 
-// Sorted by name.
 constexpr Eintrag kElemente[] = {
     {"a", kFormat},
     {"address", kBlock},
@@ -224,13 +223,6 @@ constexpr Eintrag kElemente[] = {
     {"xmp", kKeinInhalt | kBesonders | kRoh},
 };
 
-constexpr bool Sortiert() {
-  for (std::size_t k = 1; k < std::size(kElemente); ++k)
-    if (!(kElemente[k - 1].name < kElemente[k].name)) return false;
-  return true;
-}
-static_assert(Sortiert(), "kElemente must be sorted by name");
-
 // Looked up for every tag: a small open hash table instead of a search.
 class Elementtabelle {
  public:
@@ -274,7 +266,7 @@ Seite::Seite(Umsetzer& umsetzer) : umsetzer_(umsetzer), zustand_(Z::Daten) {}
 void Seite::Name::Anhaengen(const char* von, std::size_t anzahl) {
   anzahl = std::min(anzahl, kLaenge - laenge_);
   char* nach = daten_ + laenge_;
-  // ASCII letters to lower case, without a branch.
+  // ASCII letters to lower case.
   for (std::size_t k = 0; k < anzahl; ++k) {
     const auto c = static_cast<unsigned char>(von[k]);
     nach[k] = static_cast<char>(static_cast<unsigned>(c - 'A') < 26u ? c | 0x20 : c);

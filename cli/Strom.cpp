@@ -335,14 +335,13 @@ StromErgebnis Stroemen(int fd, const StromEinstellung& einstellung,
   }
 
   const Filter filter(einstellung.liste, ergebnis.kodierung, einstellung.schonend);
-  // A page's tokenizer state depends on everything before, so a page is
-  // read in one stream, in order.
   std::unique_ptr<Umsetzer> umsetzer;
   std::unique_ptr<Seite> seite;
   if (einstellung.seite) {
     umsetzer = SeitenUmsetzerMachen(einstellung, ergebnis.kodierung);
     seite = std::make_unique<Seite>(*umsetzer);
   }
+  // A page goes on all cores only with converters for the other threads.
   if (datei && !eof && einstellung.faeden > 1 && (!seite || umsetzer->Kopie())) {
     // What was read so far is read again by the threads.
     const off_t jetzt = ::lseek(fd, 0, SEEK_CUR);
