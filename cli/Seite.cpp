@@ -292,14 +292,20 @@ bool Seite::Neutral() const {
 }
 
 void Seite::Fortsetzen(const Seite& stueck) {
-  for (const Ereignis& e : stueck.ereignisse_) {
-    tagName_ = e.name;
-    endTag_ = e.endTag;
-    rohEnde_ = e.rohEnde;
-    selbstSchliessend_ = e.selbstSchliessend;
-    fontAttribut_ = e.fontAttribut;
-    kodierungHtml_ = e.kodierungHtml;
-    TagFertig();
+  // Where the piece only closed what it opened itself, its stack goes on
+  // top of this one; otherwise its tags are followed again here.
+  if (!stueck.untenGesucht_ && offen_.size() + stueck.hoechsterStapel_ < kTiefe) {
+    offen_.insert(offen_.end(), stueck.offen_.begin(), stueck.offen_.end());
+  } else {
+    for (const Ereignis& e : stueck.ereignisse_) {
+      tagName_ = e.name;
+      endTag_ = e.endTag;
+      rohEnde_ = e.rohEnde;
+      selbstSchliessend_ = e.selbstSchliessend;
+      fontAttribut_ = e.fontAttribut;
+      kodierungHtml_ = e.kodierungHtml;
+      TagFertig();
+    }
   }
   zustand_ = stueck.zustand_;
   laufAnfang_ = stueck.laufAnfang_;
@@ -319,6 +325,7 @@ void Seite::Oeffnen(Element element) {
   if (element.raum != Raum::Html) fremdGesehen_ = true;
   if (offen_.size() >= kTiefe) offen_.erase(offen_.begin(), offen_.begin() + kTiefe / 2);
   offen_.push_back(std::move(element));
+  hoechsterStapel_ = std::max(hoechsterStapel_, offen_.size());
 }
 
 void Seite::EndTagFertig() {
@@ -355,6 +362,8 @@ void Seite::EndTagFertig() {
                                              : e.integration || e.name == "annotation-xml";
     if (grenze) return;
   }
+  // Below where this scanner began, an element of the name may be open.
+  untenGesucht_ = true;
 }
 
 void Seite::TagFertig() {

@@ -512,6 +512,9 @@ TEST(Seite, ALargePageReadInPiecesOnAllCoresIsConvertedAsInOneStream) {
       "<textarea>\n</div>\xE4 &quot;\n</textarea>\n",
       "&auml\n&#228\n&\n",
       "</div>\n",
+      // With the div closed pieces before, this end tag closes nothing,
+      // and the style is SVG's, where text is converted.
+      "<svg><g>\n</div><style>\xE4</style>\n</svg>\n",
   };
   // And some longer than a piece, so that pieces begin inside them.
   std::string kommentar = "<!--\n", skript = "<script>\n";
