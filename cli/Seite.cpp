@@ -1,6 +1,7 @@
 #include "Seite.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
@@ -53,8 +54,17 @@ using Z = Seite::Zustand;
 bool IstBuchstabe(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 char Klein(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 // The input stream turns CR into LF before the tokenizer sees it.
-bool IstLeer(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
-bool IstTrenner(char c) { return IstLeer(c) || c == '/' || c == '>'; }
+// What ends a name in a tag, looked up at every byte of one.
+enum : std::uint8_t { kLeer = 1, kTrenner = 2, kGleich = 4 };
+constexpr std::array<std::uint8_t, 256> kEnden = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (const char c : {' ', '\t', '\n', '\f', '\r'}) t[static_cast<unsigned char>(c)] = kLeer | kTrenner;
+  t['/'] = t['>'] = kTrenner;
+  t['='] = kGleich;
+  return t;
+}();
+bool IstLeer(char c) { return kEnden[static_cast<unsigned char>(c)] & kLeer; }
+bool IstTrenner(char c) { return kEnden[static_cast<unsigned char>(c)] & kTrenner; }
 
 bool Einer(std::string_view name, std::initializer_list<std::string_view> namen) {
   return std::find(namen.begin(), namen.end(), name) != namen.end();
@@ -314,6 +324,7 @@ void Seite::Fortsetzen(const Seite& stueck) {
   selbstSchliessend_ = stueck.selbstSchliessend_;
   fontAttribut_ = stueck.fontAttribut_;
   kodierungHtml_ = stueck.kodierungHtml_;
+  attributeMerken_ = stueck.attributeMerken_;
   wortlautNichtAscii_ = wortlautNichtAscii_ || stueck.wortlautNichtAscii_;
   tagName_ = stueck.tagName_;
   attributName_ = stueck.attributName_;
@@ -632,6 +643,7 @@ std::size_t Seite::Umwandeln(std::string_view b, bool letzter, std::string& aus)
         tagName_.Anhaengen(b.data() + i, j - i);
         i = j;
         if (j == n) break;
+        attributeMerken_ = tagName_ == "font" || tagName_ == "annotation-xml";
         if (b[j] == '>')
           TagFertig();
         else
@@ -648,7 +660,7 @@ std::size_t Seite::Umwandeln(std::string_view b, bool letzter, std::string& aus)
         } else {
           // A "=" here begins the attribute's name.
           attributName_.Leeren();
-          attributName_.Anhaengen(&c, 1);
+          if (attributeMerken_) attributName_.Anhaengen(&c, 1);
           zustand_ = Z::AttributName;
           ++i;
         }
@@ -656,11 +668,12 @@ std::size_t Seite::Umwandeln(std::string_view b, bool letzter, std::string& aus)
 
       case Z::AttributName: {
         std::size_t j = i;
-        while (j < n && !IstTrenner(b[j]) && b[j] != '=') ++j;
-        attributName_.Anhaengen(b.data() + i, j - i);
+        while (j < n && !(kEnden[static_cast<unsigned char>(b[j])] & (kTrenner | kGleich))) ++j;
+        // Only two elements' attributes matter to the tree builder here.
+        if (attributeMerken_) attributName_.Anhaengen(b.data() + i, j - i);
         i = j;
         if (j == n) break;
-        if (tagName_ == "font" && Einer(attributName_.Sicht(), {"color", "face", "size"}))
+        if (attributeMerken_ && tagName_ == "font" && Einer(attributName_.Sicht(), {"color", "face", "size"}))
           fontAttribut_ = true;
         if (b[j] == '=') {
           zustand_ = Z::VorAttributWert;
@@ -725,14 +738,14 @@ std::size_t Seite::Umwandeln(std::string_view b, bool letzter, std::string& aus)
         // End tags keep their attributes out of the page: they stay as
         // they are.
         const std::size_t weiter = endTag_ ? j : lauf(i, j, art, ende);
-        if (attributName_ == "encoding" && attributWert_.size() < 32)
+        if (attributeMerken_ && attributName_ == "encoding" && attributWert_.size() < 32)
           for (std::size_t k = i; k < weiter; ++k) attributWert_ += Klein(b[k]);
         if (j == n) {
           if (!letzter) return warten(weiter);
           i = n;
           break;
         }
-        if (attributName_ == "encoding" && tagName_ == "annotation-xml")
+        if (attributeMerken_ && attributName_ == "encoding" && tagName_ == "annotation-xml")
           kodierungHtml_ = attributWert_ == "text/html" || attributWert_ == "application/xhtml+xml";
         if (zustand_ == Z::WertOhne) {
           zustand_ = Z::VorAttributName;

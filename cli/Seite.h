@@ -141,6 +141,7 @@ class Seite {
   bool selbstSchliessend_ = false;
   bool fontAttribut_ = false;    // color, face or size on the tag: font leaves SVG
   bool kodierungHtml_ = false;   // encoding="text/html" on annotation-xml
+  bool attributeMerken_ = false;  // the tag is one whose attribute names matter
   bool wortlautNichtAscii_ = false;
   Name tagName_;
   Name attributName_;
