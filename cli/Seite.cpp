@@ -118,6 +118,7 @@ enum Eigenschaft : std::uint32_t {
   kGeruest = 1 << 12,  // html, head, body: their end tags close nothing early
   kFont = 1 << 13,
   kPoderBr = 1 << 14,  // their end tags leave SVG and MathML as well
+  kTabellenteil = 1 << 15,  // outside a table the tree builder drops it
 };
 
 struct Eintrag {
@@ -141,11 +142,11 @@ constexpr Eintrag kElemente[] = {
     {"body", kAusbruch | kKeinInhalt | kBesonders | kGeruest},
     {"br", kAusbruch | kKeinInhalt | kBesonders | kPoderBr},
     {"button", kBlock},
-    {"caption", kGrenze},
+    {"caption", kGrenze | kTabellenteil},
     {"center", kAusbruch | kBlock},
     {"code", kAusbruch | kFormat},
     {"col", kKeinInhalt | kBesonders},
-    {"colgroup", kBesonders},
+    {"colgroup", kBesonders | kTabellenteil},
     {"dd", kAusbruch | kBlock},
     {"details", kBlock},
     {"dialog", kBlock},
@@ -215,15 +216,15 @@ constexpr Eintrag kElemente[] = {
     {"sup", kAusbruch},
     {"svg", kSvg},
     {"table", kAusbruch | kGrenze},
-    {"tbody", kBesonders},
-    {"td", kGrenze},
+    {"tbody", kBesonders | kTabellenteil},
+    {"td", kGrenze | kTabellenteil},
     {"template", kGrenze},
     {"textarea", kKeinInhalt | kBesonders | kRc},
-    {"tfoot", kBesonders},
-    {"th", kGrenze},
-    {"thead", kBesonders},
+    {"tfoot", kBesonders | kTabellenteil},
+    {"th", kGrenze | kTabellenteil},
+    {"thead", kBesonders | kTabellenteil},
     {"title", kKeinInhalt | kBesonders | kRc},
-    {"tr", kBesonders},
+    {"tr", kBesonders | kTabellenteil},
     {"track", kKeinInhalt | kBesonders},
     {"tt", kAusbruch | kFormat},
     {"u", kAusbruch | kFormat},
@@ -292,6 +293,14 @@ bool Seite::HtmlHier() const {
   if (!oben.integration) return false;
   return oben.raum == Raum::Svg || oben.name == "annotation-xml" ||
          (tagName_ != "mglyph" && tagName_ != "malignmark");
+}
+
+bool Seite::TabelleOffen() {
+  for (std::size_t k = offen_.size(); k-- > 0;)
+    if (offen_[k].raum == Raum::Html && offen_[k].name == "table") return true;
+  // One may be open below where this scanner began.
+  untenGesucht_ = true;
+  return false;
 }
 
 bool Seite::Neutral() const {
@@ -405,7 +414,7 @@ void Seite::TagFertig() {
       zustand_ = Z::Klartext;
     } else if (art & (kSvg | kMath)) {
       if (!selbstSchliessend_) Oeffnen({name, art & kSvg ? Raum::Svg : Raum::MathMl, false, 0});
-    } else if (!(art & kKeinInhalt)) {
+    } else if (!(art & kKeinInhalt) && (!(art & kTabellenteil) || TabelleOffen())) {
       Oeffnen({name, Raum::Html, false, art});
     }
     endName_ = name;

@@ -131,6 +131,7 @@ class Seite {
   void EndTagFertig();
   bool HtmlHier() const;
   bool FremderInhalt() const;
+  bool TabelleOffen();
   void Oeffnen(Element element);
 
   Umsetzer& umsetzer_;

@@ -240,6 +240,8 @@ const Falle kFallen[] = {
     {"an end tag of an HTML element around it ends SVG", Liste::OhneKlammer,
      "<span><svg><g><style>\xE4</style></span><style>\xE4</style>",
      "<span><svg><g><style>&auml;</style></span><style>\xE4</style>"},
+    {"a table cell outside a table is dropped, and stops nothing", Liste::OhneKlammer,
+     "<b><td><svg></b><style>\xE4</style>", "<b><td><svg></b><style>\xE4</style>"},
     {"so does the end tag p", Liste::OhneKlammer, "<svg></p><style>\xE4</style>",
      "<svg></p><style>\xE4</style>", Kodierung::Cp1252, true},
     {"quotation marks in values stay", Liste::MitKlammer,
@@ -309,7 +311,12 @@ class Zufallsseite {
         "noembed", "noframes", "table", "td", "pre", "SCRIPT", "Title", "em", "br", "img", "font"};
     static const char* const kFremd[] = {"svg", "math", "foreignObject", "desc", "mi", "mtext",
                                          "annotation-xml", "title", "style", "p", "b", "font"};
-    return fremd_ && Zahl(0, 1) ? Eins(kFremd) : Eins(kNamen);
+    if (fremd_) {
+      // Gumbo fails an assertion of its own on some tables around SVG.
+      const std::string name = Zahl(0, 1) ? Eins(kFremd) : Eins(kNamen);
+      return name == "table" || name == "td" ? "div" : name;
+    }
+    return Eins(kNamen);
   }
 
   void Tag(std::string& s, bool ende) {
@@ -475,13 +482,14 @@ TEST(Seite, RealGermanPagesKeepTheirTreeWhenConvertedInPlace) {
   };
 
   std::vector<std::vector<std::string>> hin;
-  for (const char* liste : {"-o", "-m"}) {
+  for (const char* liste : {"-o", "-m", "-r"}) {
     anlegen(original);
     EXPECT_EQ(Programm(std::string(liste) + " -i " + ordner.string()), 0) << liste;
     hin.push_back(lesen());
     gleicherBaum(hin.back(), liste);
-    // The pages hold umlauts and raw "&" in text: something changed.
-    EXPECT_NE(hin.back(), original) << liste;
+    // The pages hold umlauts and raw "&" in text: something changed (they
+    // hold no letter references to turn back).
+    if (std::string(liste) != "-r") EXPECT_TRUE(hin.back() != original) << liste;
     // Converted once, a page has nothing left that -p would name.
     EXPECT_EQ(Programm(std::string(liste) + " -p " + ordner.string() + " >/dev/null"), 0) << liste;
   }
@@ -490,7 +498,7 @@ TEST(Seite, RealGermanPagesKeepTheirTreeWhenConvertedInPlace) {
   EXPECT_EQ(Programm("-r -i " + ordner.string()), 0);
   const std::vector<std::string> zurueck = lesen();
   gleicherBaum(zurueck, "-r");
-  EXPECT_NE(zurueck, hin[0]);
+  EXPECT_TRUE(zurueck != hin[0]);
   fs::remove_all(ordner);
 }
 
