@@ -151,7 +151,7 @@ class Seite {
   std::vector<Element> offen_;  // the stack of open elements, roughly
   bool protokoll_ = false;
   bool fremdGesehen_ = false;    // an SVG or MathML element was opened
-  bool untenGesucht_ = false;    // an end tag looked past all this scanner opened
+  bool untenGesucht_ = false;    // a look went past all this scanner opened
   std::size_t hoechsterStapel_ = 0;
   std::vector<Ereignis> ereignisse_;
 };
