@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Html.h"
 #include "Meldungen.h"
 #include "Textdatei.h"
 
@@ -185,16 +184,12 @@ Bericht Bearbeiten(const Fund& fund, const Einstellungen& einstellung,
     return bericht;
   }
   const bool standard = fund.pfad == "-";
-  if (!standard && !einstellung.html && einstellung.strom.liste != Liste::OhneKlammer &&
-      IstHtmlDokument(fund.pfad)) {
-    bericht.fehler = HtmlMeldung(fund.pfad);
-    bericht.fehlgeschlagen = true;
-    return bericht;
-  }
+  const bool seite = standard ? einstellung.seite : IstSeite(fund.pfad);
   StromEinstellung strom = einstellung.strom;
+  strom.seite = seite && !einstellung.alsText;
   // Standard input has no name to tell HTML by; a declaration in it is
   // the best there is.
-  strom.metaBeachten = standard || IstHtmlDokument(fund.pfad);
+  strom.metaBeachten = standard || seite;
 
   try {
     const Zugang zugang(fund.pfad);

@@ -83,7 +83,11 @@ void Durchlaufen(int fd, const std::string& ordner, std::vector<Fund>& funde) {
 }  // namespace
 
 bool HatTextEndung(std::string_view name) {
-  return EndetMit(name, ".txt") || EndetMit(name, ".htm") || EndetMit(name, ".html");
+  return EndetMit(name, ".txt") || IstSeite(name);
+}
+
+bool IstSeite(std::string_view name) {
+  return EndetMit(name, ".htm") || EndetMit(name, ".html") || EndetMit(name, ".shtml");
 }
 
 Zugang::Zugang(const std::string& pfad) : pfad_(pfad) {

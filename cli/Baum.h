@@ -30,9 +30,13 @@ class Zugang {
   int ordner_ = -1;
 };
 
-// Whether a file found in a folder is converted: .txt, .htm, .html in any
-// letter case.
+// Whether a file found in a folder is converted: .txt and the pages, in
+// any letter case.
 bool HatTextEndung(std::string_view name);
+
+// Whether a file is an HTML page by its name: .htm, .html or .shtml in any
+// letter case.
+bool IstSeite(std::string_view name);
 
 // The inputs that the command line names, in its order. A named file is
 // taken whatever its name; a named folder gives its text files, folder by

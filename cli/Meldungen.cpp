@@ -2,8 +2,6 @@
 
 #include <cerrno>
 
-#include "Html.h"
-
 namespace umlautix::cli {
 
 std::string MitPunkt(std::string text) {
@@ -42,18 +40,6 @@ std::string Dateimeldung(const TextdateiFehler& fehler, const std::string& pfad)
   }
   // The editor names no file here, having only one; a filter must.
   return MitPunkt(name + ": Stream-Schreibfehler. " + grund);
-}
-
-std::string HtmlMeldung(const std::string& pfad) {
-  std::string text = Warnmeldung(Benannt(pfad));
-  text.erase(text.rfind('\r'));
-  for (char& c : text)
-    if (c == '\r') c = ' ';
-  // The editor's window says "sämtlich"; the filter's help says it right.
-  const std::string falsch = "s\xC3\xA4mtlich ";
-  const auto stelle = text.find(falsch);
-  if (stelle != std::string::npos) text.replace(stelle, falsch.size(), "s\xC3\xA4mtliche ");
-  return text + " Die Datei bleibt, wie sie ist; --html wandelt sie trotzdem um.";
 }
 
 }  // namespace umlautix::cli

@@ -14,10 +14,6 @@ std::string Benannt(const std::string& pfad);
 // the point at the end that its error box adds.
 std::string Dateimeldung(const TextdateiFehler& fehler, const std::string& pfad);
 
-// Why an HTML file is left alone: the editor's warning without its
-// question, which a filter cannot ask.
-std::string HtmlMeldung(const std::string& pfad);
-
 std::string MitPunkt(std::string text);
 
 }  // namespace umlautix::cli

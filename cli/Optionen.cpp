@@ -12,7 +12,7 @@ const char* const kProgramm = "umlautix-umwandeln";
 
 namespace {
 
-enum : int { kHtml = 256, kVersion };
+enum : int { kAlsText = 256, kSeite, kVersion };
 
 const option kLang[] = {
     {"ohne-klammern", no_argument, nullptr, 'o'},
@@ -23,7 +23,10 @@ const option kLang[] = {
     {"pruefen", no_argument, nullptr, 'p'},
     {"kodierung", required_argument, nullptr, 'k'},
     {"null", no_argument, nullptr, '0'},
-    {"html", no_argument, nullptr, kHtml},
+    {"seite", no_argument, nullptr, kSeite},
+    {"als-text", no_argument, nullptr, kAlsText},
+    // The old name, from when -m and -r refused pages without it.
+    {"html", no_argument, nullptr, kAlsText},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -42,8 +45,12 @@ std::string NameVon(const char* argument) {
 // that takes none. Which one it was is told by optopt: the value of an
 // option that exists, 0 for a long one it could not tell, else the letter.
 std::string Fehlgriff(const char* argument) {
+  const std::string geschrieben = Lang(argument) ? NameVon(argument).substr(2) : std::string();
+  // Two names may share a value (--html and --als-text): the one written
+  // is the one to name.
   for (const option& o : kLang)
-    if (o.name != nullptr && ::optopt != 0 && o.val == ::optopt && Lang(argument))
+    if (o.name != nullptr && ::optopt != 0 && o.val == ::optopt && Lang(argument) &&
+        std::string_view(o.name).substr(0, geschrieben.size()) == geschrieben)
       return std::string("Option --") + o.name + " nimmt keinen Wert an (\xC2\xBB" + argument + "\xC2\xAB)";
   if (::optopt != 0) {
     const unsigned char z = static_cast<unsigned char>(::optopt);
@@ -52,7 +59,7 @@ std::string Fehlgriff(const char* argument) {
     std::snprintf(hex, sizeof hex, "0x%02X", z);
     return std::string("ung\xC3\xBCltige Option -- Byte ") + hex;
   }
-  const std::string name = NameVon(argument).substr(2);
+  const std::string& name = geschrieben;
   std::string moeglich;
   for (const option& o : kLang)
     if (o.name != nullptr && std::string_view(o.name).substr(0, name.size()) == name)
@@ -72,8 +79,8 @@ std::string Hilfetext() {
          "Ohne PFAD, und f\xC3\xBCr den PFAD -, wird die Standardeingabe auf die Standardausgabe\n"
          "umgewandelt. Dateien werden nacheinander auf die Standardausgabe geschrieben,\n"
          "mit -i an Ort und Stelle umgeschrieben. Ein Ordner wird mit allen Unterordnern\n"
-         "durchsucht und liefert seine Dateien auf .txt, .htm und .html (gro\xC3\x9F oder klein);\n"
-         "Verkn\xC3\xBCpfungen auf Ordner werden dabei nicht verfolgt.\n"
+         "durchsucht und liefert seine Dateien auf .txt, .htm, .html und .shtml (gro\xC3\x9F\n"
+         "oder klein); Verkn\xC3\xBCpfungen auf Ordner werden dabei nicht verfolgt.\n"
          "\n"
          "  -o, --ohne-klammern  & \xC3\xA4 \xC3\x84 \xC3\xB6 \xC3\x96 \xC3\xBC \xC3\x9C \xC3\x9F in Referenzen umwandeln (Vorgabe)\n"
          "  -m, --mit-klammern   ebenso, und dazu \" < >\n"
@@ -86,12 +93,18 @@ std::string Hilfetext() {
          "  -0, --null           mit -p jeden Namen mit einem NUL-Byte statt einem\n"
          "                       Zeilenumbruch beenden (f\xC3\xBCr xargs -0)\n"
          "  -k, --kodierung=KOD  auto, cp1252 oder utf-8 (Vorgabe: auto)\n"
-         "      --html           -m und -r auch auf .htm- und .html-Dateien anwenden\n"
+         "      --seite          die Standardeingabe als HTML-Seite lesen\n"
+         "      --als-text       auch HTML-Seiten als reinen Text umwandeln, wie der\n"
+         "                       Editor es tut (--html ist ein anderer Name daf\xC3\xBCr)\n"
          "  -h, --help           diese Hilfe zeigen und beenden\n"
          "      --version        die Version zeigen und beenden\n"
          "\n"
-         "Mit -m und -r gingen in HTML-Dateien s\xC3\xA4mtliche Tags verloren; ohne --html\n"
-         "bleiben solche Dateien daher unver\xC3\xA4ndert, und die \xC3\xBC" "brigen werden umgewandelt.\n"
+         "HTML-Seiten (.htm, .html, .shtml, mit --seite die Standardeingabe) werden\n"
+         "gelesen, wie ein Browser sie liest: Nur Text und Attributwerte \xC3\xA4ndern sich,\n"
+         "und nur so, dass der Browser dasselbe zeigt. Tags, Kommentare, Skripte und\n"
+         "Styles bleiben Byte f\xC3\xBCr Byte; ein &, das schon eine Zeichenreferenz beginnt,\n"
+         "bleibt stehen (wie mit -s); \" < > werden nur im Text zu Referenzen; -r l\xC3\xA4sst\n"
+         "&amp; &lt; &gt; stehen, und &quot; in Attributwerten in \"...\".\n"
          "\n"
          "Kodierung auto: eine Byte-Order-Mark entscheidet; sonst ist g\xC3\xBCltiges UTF-8 mit\n"
          "Mehrbyte-Zeichen UTF-8 und alles andere Windows-1252, und eine HTML-Datei aus\n"
@@ -141,7 +154,8 @@ Optionen Auswerten(int argc, char* argv[]) {
       case 's': schonend = true; break;
       case 'p': pruefen = true; break;
       case '0': o.einstellung.null = true; break;
-      case kHtml: o.einstellung.html = true; break;
+      case kSeite: o.einstellung.seite = true; break;
+      case kAlsText: o.einstellung.alsText = true; break;
       case 'h': o.hilfe = true; return o;
       case kVersion: o.version = true; return o;
       case 'k': {
@@ -173,6 +187,8 @@ Optionen Auswerten(int argc, char* argv[]) {
   if (vorOrt && pruefen) return falsch("-i und -p schlie\xC3\x9F" "en einander aus");
   if (schonend && strom.liste == Liste::Rueck)
     return falsch("-s gilt nur f\xC3\xBCr die Umwandlung in Referenzen, nicht mit -r");
+  if (o.einstellung.seite && o.einstellung.alsText)
+    return falsch("--seite und --als-text schlie\xC3\x9F" "en einander aus");
   if (vorOrt && (o.pfade.empty() || std::count(o.pfade.begin(), o.pfade.end(), "-") != 0))
     return falsch("-i braucht Dateien oder Ordner, nicht die Standardeingabe");
   strom.schonend = schonend;

@@ -17,6 +17,9 @@ struct StromEinstellung {
   Liste liste = Liste::OhneKlammer;
   std::optional<Kodierung> kodierung;  // none: decided by the bytes
   bool schonend = false;
+  // The input is an HTML page: only its text and attribute values change,
+  // and only so that a browser shows the same (Seite.h).
+  bool seite = false;
   // Whether a pure-ASCII input follows its own <meta charset>.
   bool metaBeachten = false;
   // How much of a pipe is read ahead to decide the encoding, and the size

@@ -177,6 +177,7 @@ TEST(Befehl, HelpAndVersionGoToStandardOutputAndUsageErrorsExit2WithAHint) {
       {"value after a file", {"a.txt", "--schonend=ja"}, "Option --schonend nimmt keinen Wert an (\xC2\xBB--schonend=ja\xC2\xAB)"},
       {"ambiguous", {"--h"}, "Option \xC2\xBB--h\xC2\xAB ist mehrdeutig: --html, --help"},
       {"unprintable short option", {"-\x01"}, "ung\xC3\xBCltige Option -- Byte 0x01"},
+      {"page and plain text", {"--seite", "--als-text"}, "--seite und --als-text schlie\xC3\x9F" "en einander aus"},
   };
   for (const auto& fall : faelle) {
     const Ergebnis e = Aufruf(ordner.Pfad(), fall.argumente, "\xE4");
@@ -207,6 +208,10 @@ TEST(Befehl, StandardInputGoesToStandardOutputInEachListAndEncoding) {
       {"declared UTF-8", {"-r"}, "<meta charset=\"utf-8\">&uuml;", "<meta charset=\"utf-8\">\xC3\xBC"},
       {"forced Windows-1252", {"--kodierung=cp1252"}, "\xC3\xA4", "\xC3\xA4"},
       {"dash for standard input", {"-s", "-"}, "&amp; &", "&amp; &amp;"},
+      {"a page", {"--seite", "-m"}, "<script>a && b</script><b>\xE4 &amp; \"</b>",
+       "<script>a && b</script><b>&auml; &amp; &quot;</b>"},
+      {"a page backwards", {"--seite", "-r"}, "<p title=\"&quot;&auml;\">&quot;&lt;",
+       "<p title=\"&quot;\xE4\">\"&lt;"},
   };
   for (const auto& fall : faelle) {
     const Ergebnis e = Aufruf(ordner.Pfad(), fall.argumente, fall.eingabe);
@@ -237,6 +242,8 @@ TEST(Befehl, ATreeIsCheckedConvertedInPlaceAndLeftAloneWhereItMustBe) {
   const std::string kopf = "<meta charset=\"utf-8\">";
   Anlegen(seiten / "index.html", kopf + "<p>Gr\xC3\xBC\xC3\x9F" "e &amp; K\xC3\xBCsse</p>\n");  // UTF-8
   Anlegen(seiten / "alt.htm", "<p>Gr\xFC\xDF" "e</p>\r\n");                             // Windows-1252
+  const std::string include = "<!--#include virtual=\"/kopf.shtml?a=\xE4&b=2\" -->";
+  Anlegen(seiten / "kopf.SHTML", include + "<p title=\"\xC4\">\"&\"</p>\n");
   Anlegen(seiten / "notiz.TXT", "B\xE4r & Co\r\n");
   Anlegen(seiten / "fertig.txt", "schon &auml; fertig");
   Anlegen(seiten / "leer.txt", "");
@@ -252,27 +259,32 @@ TEST(Befehl, ATreeIsCheckedConvertedInPlaceAndLeftAloneWhereItMustBe) {
 
   // What would change, each file once.
   const std::vector<std::string> zuAendern = {"seiten/alt.htm", "seiten/fertig.txt", "seiten/index.html",
-                                              "seiten/notiz.TXT", "seiten/unter/tief.txt"};
+                                              "seiten/kopf.SHTML", "seiten/notiz.TXT", "seiten/unter/tief.txt"};
   Ergebnis e = Aufruf(ordner.Pfad(), {"-p", "seiten"});
   EXPECT_EQ(e.code, 1);
   EXPECT_EQ(Dateien(ordner.Pfad(), e.aus, zuAendern), zuAendern);
   e = Aufruf(ordner.Pfad(), {"-p", "-s", "seiten/"});
   EXPECT_EQ(e.code, 1);
   EXPECT_EQ(Dateien(ordner.Pfad(), e.aus, zuAendern),
-            (std::vector<std::string>{"seiten/alt.htm", "seiten/index.html", "seiten/notiz.TXT",
-                                      "seiten/unter/tief.txt"}));
+            (std::vector<std::string>{"seiten/alt.htm", "seiten/index.html", "seiten/kopf.SHTML",
+                                      "seiten/notiz.TXT", "seiten/unter/tief.txt"}));
 
-  // -m would destroy the markup: the HTML files are left alone, the others
-  // are converted.
+  // As plain text, -m turns a page's markup into text as the editor does:
+  // only when asked, and --html is the old name of that.
+  for (const char* alsText : {"--als-text", "--html"}) {
+    e = Aufruf(ordner.Pfad(), {"-m", alsText, "seiten/alt.htm"});
+    EXPECT_EQ(e.code, 0);
+    EXPECT_EQ(e.aus, "&lt;p&gt;Gr&uuml;&szlig;e&lt;/p&gt;\r\n") << alsText;
+  }
+
+  // On pages -m changes only text and attribute values, and " < > only in
+  // text; the comment (a server-side include) stays byte for byte.
   e = Aufruf(ordner.Pfad(), {"-m", "-i", "seiten"});
-  EXPECT_EQ(e.code, 2);
-  const std::string warnung =
-      "\" ist ein HTML-Dokument. Durch die Umwandlung werden s\xC3\xA4mtliche Tags verloren gehen. "
-      "Die Datei bleibt, wie sie ist; --html wandelt sie trotzdem um.\n";
-  EXPECT_EQ(Zeilen(e.fehler), Zeilen(kProgramm + "Datei \"seiten/alt.htm" + warnung + kProgramm +
-                                     "Datei \"seiten/index.html" + warnung));
-  EXPECT_EQ(Inhalt(seiten / "alt.htm"), "<p>Gr\xFC\xDF" "e</p>\r\n");
-  EXPECT_EQ(Inhalt(seiten / "index.html"), kopf + "<p>Gr\xC3\xBC\xC3\x9F" "e &amp; K\xC3\xBCsse</p>\n");
+  EXPECT_EQ(e.code, 0);
+  EXPECT_EQ(e.fehler, "");
+  EXPECT_EQ(Inhalt(seiten / "alt.htm"), "<p>Gr&uuml;&szlig;e</p>\r\n");
+  EXPECT_EQ(Inhalt(seiten / "index.html"), kopf + "<p>Gr&uuml;&szlig;e &amp; K&uuml;sse</p>\n");
+  EXPECT_EQ(Inhalt(seiten / "kopf.SHTML"), include + "<p title=\"&Auml;\">&quot;&amp;&quot;</p>\n");
   EXPECT_EQ(Inhalt(seiten / "notiz.TXT"), "B&auml;r &amp; Co\r\n");
   EXPECT_EQ(fs::status(seiten / "notiz.TXT").permissions(), fs::perms(0640));
   EXPECT_EQ(Inhalt(seiten / "unter" / "tief.txt"), "\xEF\xBB\xBF&Ouml;l\n");
@@ -291,19 +303,20 @@ TEST(Befehl, ATreeIsCheckedConvertedInPlaceAndLeftAloneWhereItMustBe) {
   EXPECT_EQ(e.code, 0);
   EXPECT_EQ(e.aus, "");
 
-  // Backwards on HTML when allowed. The pages are pure ASCII now: the one
-  // that declares UTF-8 gets UTF-8 back, the other Windows-1252.
-  e = Aufruf(ordner.Pfad(), {"-r", "--html", "-i", "seiten/index.html", "seiten/alt.htm"});
+  // Backwards on pages. They are pure ASCII now: the one that declares
+  // UTF-8 gets UTF-8 back, the other Windows-1252. &amp; stays, as a raw
+  // "&" could begin a reference.
+  e = Aufruf(ordner.Pfad(), {"-r", "-i", "seiten/index.html", "seiten/alt.htm"});
   EXPECT_EQ(e.code, 0);
   EXPECT_EQ(Inhalt(seiten / "alt.htm"), "<p>Gr\xFC\xDF" "e</p>\r\n");
-  EXPECT_EQ(Inhalt(seiten / "index.html"), kopf + "<p>Gr\xC3\xBC\xC3\x9F" "e & K\xC3\xBCsse</p>\n");
+  EXPECT_EQ(Inhalt(seiten / "index.html"), kopf + "<p>Gr\xC3\xBC\xC3\x9F" "e &amp; K\xC3\xBCsse</p>\n");
 
   // Never touched: what is not a text file, and what lies behind a link.
   EXPECT_EQ(Inhalt(seiten / "bild.png"), "\xE4");
   EXPECT_EQ(Inhalt(ordner / "draussen" / "x.txt"), "\xE4");
   EXPECT_EQ(Namen(seiten), (std::vector<std::string>{"alt.htm", "bild.png", "fertig.txt", "index.html",
-                                                     "leer.txt", "notiz.TXT", "ordnerlink", "unter",
-                                                     "verweis.txt", "zweitname.txt"}));
+                                                     "kopf.SHTML", "leer.txt", "notiz.TXT", "ordnerlink",
+                                                     "unter", "verweis.txt", "zweitname.txt"}));
   EXPECT_TRUE(fs::is_symlink(seiten / "verweis.txt"));
   EXPECT_TRUE(fs::equivalent(seiten / "unter" / "tief.txt", seiten / "zweitname.txt"));
 }
