@@ -42,9 +42,6 @@ class Filter {
   Kodierung kodierung() const { return kodierung_; }
 
  private:
-  void Hin(std::string_view text, std::string& aus) const;
-  void Rueck(std::string_view text, std::string& aus) const;
-
   Liste liste_;
   Kodierung kodierung_;
   bool schonend_;
