@@ -12,6 +12,7 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Erkennung.h"
@@ -43,6 +44,11 @@ std::string InBloecken(const Filter& filter, const std::string& text, std::vecto
     const bool letzter = i + 1 == schnitte.size();
     const std::size_t halt = filter.Umwandeln(block, letzter, aus);
     EXPECT_LT(halt, kLaengsteReferenz);
+    // The threads that read side by side find the tail from the last bytes
+    // alone.
+    if (!letzter)
+      EXPECT_EQ(halt, filter.Rueckhalt(std::string_view(block).substr(
+                          block.size() - std::min(block.size(), kLaengsteReferenz - 1))));
     ergebnis += aus;
     rest = block.substr(block.size() - halt);
     von = bis;
@@ -154,12 +160,16 @@ void PrintTo(const Lauf& lauf, std::ostream* os) { *os << lauf.name; }
 
 class FilterAufZufallstexten : public ::testing::TestWithParam<Lauf> {};
 
+// Mostly short texts, whose blocks the conversion works through byte by
+// byte; every tenth long enough for its vector loops.
+std::size_t LaengeIn(int runde) { return runde % 10 == 0 ? 1000 : 60; }
+
 TEST_P(FilterAufZufallstexten, Windows1252InAnyBlocksEqualsTheListsOnTheWholeText) {
   const Lauf lauf = GetParam();
   const Filter filter(lauf.liste, Kodierung::Cp1252, lauf.schonend);
   std::mt19937 zufall(1252);
   for (int runde = 0; runde < 3000; ++runde) {
-    const std::string text = Zufall(zufall, 60).cp1252;
+    const std::string text = Zufall(zufall, LaengeIn(runde)).cp1252;
     const std::string erwartet = lauf.schonend ? SchonendErwartet(text, FolgeVon(lauf.liste))
                                                : UmwandelnSchrittweise(text, FolgeVon(lauf.liste));
     ASSERT_EQ(InBloecken(filter, text, Schnitte(zufall, text.size())), erwartet) << text;
@@ -171,7 +181,7 @@ TEST_P(FilterAufZufallstexten, Utf8EqualsTheListsOnTheDecodedText) {
   const Filter filter(lauf.liste, Kodierung::Utf8, lauf.schonend);
   std::mt19937 zufall(65001);
   for (int runde = 0; runde < 3000; ++runde) {
-    const Zufallstext text = Zufall(zufall, 60);
+    const Zufallstext text = Zufall(zufall, LaengeIn(runde));
     const std::string dekodiert = lauf.schonend
                                       ? SchonendErwartet(text.cp1252, FolgeVon(lauf.liste))
                                       : UmwandelnSchrittweise(text.cp1252, FolgeVon(lauf.liste));
@@ -182,13 +192,17 @@ TEST_P(FilterAufZufallstexten, Utf8EqualsTheListsOnTheDecodedText) {
 
 TEST_P(FilterAufZufallstexten, EveryCutInsideAReferenceGivesTheSameResult) {
   const Lauf lauf = GetParam();
-  const std::string text =
+  const std::string mitte =
       "&auml;&Auml;&ouml;&Ouml;&uuml;&Uuml;&szlig;&quot;&lt;&gt;&amp;&amp;auml;&nbsp;&#228;&#xe4;"
-      "&CounterClockwiseContourIntegral;&auml\xE4\xDF&";
+      "&CounterClockwiseContourIntegral;&auml\xE4\xDF\xC3\xA4\xC3\x9F\xC3&";
+  // Around it enough text that the pieces on either side of a cut are
+  // long enough for the vector loops.
+  const std::string rand(200, 'x');
+  const std::string text = rand + mitte + rand;
   for (const Kodierung kodierung : {Kodierung::Cp1252, Kodierung::Utf8}) {
     const Filter filter(lauf.liste, kodierung, lauf.schonend);
     const std::string ganz = InBloecken(filter, text, {});
-    for (std::size_t a = 0; a <= text.size(); ++a)
+    for (std::size_t a = rand.size(); a <= rand.size() + mitte.size(); ++a)
       for (std::size_t b = a; b <= std::min(text.size(), a + 9); ++b)
         ASSERT_EQ(InBloecken(filter, text, {a, b}), ganz) << "cut at " << a << " and " << b;
   }
@@ -429,20 +443,21 @@ TEST_P(FilterAufZufallstexten, SeveralThreadsGiveWhatOneReaderGives) {
   const std::string erwartet = lauf.schonend ? SchonendErwartet(text.cp1252, FolgeVon(lauf.liste))
                                              : UmwandelnSchrittweise(text.cp1252, FolgeVon(lauf.liste));
   const std::string vorn = "davor";  // read by someone else already
+  // Pieces of 300 bytes are converted partly by the vector loops.
   for (const Kodierung kodierung : {Kodierung::Cp1252, Kodierung::Utf8})
-    for (const unsigned faeden : {2u, 3u}) {
+    for (const auto [faeden, stueck] : {std::pair{2u, 41u}, std::pair{3u, 41u}, std::pair{2u, 300u}}) {
       const std::string& bytes = kodierung == Kodierung::Utf8 ? text.utf8 : text.cp1252;
       StromEinstellung e;
       e.liste = lauf.liste;
       e.kodierung = kodierung;
       e.schonend = lauf.schonend;
-      e.stueck = 41;
+      e.stueck = stueck;
       e.faeden = faeden;
       Datei datei(vorn + bytes);
       ASSERT_EQ(::lseek(datei.fd(), static_cast<off_t>(vorn.size()), SEEK_SET), static_cast<off_t>(vorn.size()));
       StromErgebnis ergebnis;
       const std::string aus = Strom(datei.fd(), e, &ergebnis);
-      const std::string was = std::to_string(faeden) + " threads, " +
+      const std::string was = std::to_string(faeden) + " threads, pieces of " + std::to_string(stueck) + ", " +
                               (kodierung == Kodierung::Utf8 ? "UTF-8" : "Windows-1252");
       EXPECT_TRUE(aus == (kodierung == Kodierung::Utf8 ? NachUtf8(erwartet) : erwartet)) << was;
       EXPECT_EQ(ergebnis.gelesen, bytes.size()) << was;
