@@ -153,6 +153,70 @@ Vorlauf ParallelUmwandeln(int fd, off_t von, off_t bis, const Filter& filter, st
   return vorlauf;
 }
 
+// Checks the regular file fd from `von` to its end for UTF-8, going on
+// with `pruefer`, by pread, so that the file position stays. A large rest
+// is cut into one part per thread, each beginning at a character (up to
+// three continuation bytes are passed over to find one); each part is
+// checked alone and the parts are joined in order. Where a cut is no
+// character's start, the text is no UTF-8, and the part that begins there
+// says so.
+bool RestPruefen(int fd, off_t von, off_t groesse, std::size_t stueck, unsigned faeden, Utf8Pruefer& pruefer) {
+  const std::size_t teile =
+      groesse > von ? std::clamp<std::size_t>(static_cast<std::size_t>(groesse - von) / (kMindestensStuecke * stueck),
+                                              1, std::max(faeden, 1u))
+                    : 1;
+  std::vector<off_t> grenzen(teile + 1, -1);  // -1: to the end of the file
+  grenzen[0] = von;
+  for (std::size_t t = 1; t < teile; ++t) {
+    const off_t schnitt = von + static_cast<off_t>(static_cast<std::size_t>(groesse - von) / teile * t);
+    unsigned char vorn[3];
+    const std::size_t n = LesenAb(fd, reinterpret_cast<char*>(vorn), sizeof vorn, schnitt);
+    std::size_t folge = 0;
+    while (folge < n && (vorn[folge] & 0xC0) == 0x80) ++folge;
+    grenzen[t] = schnitt + static_cast<off_t>(folge);
+  }
+
+  std::vector<Utf8Pruefer> teilpruefer(teile);
+  std::atomic<bool> aufhoeren{false};
+  std::mutex sperre;
+  std::exception_ptr ausnahme;
+  auto pruefen = [&](std::size_t t, Utf8Pruefer& p) {
+    try {
+      Puffer puffer(stueck);
+      for (off_t stelle = grenzen[t]; p.GueltigBisher() && !aufhoeren;) {
+        const off_t ende = grenzen[t + 1];
+        const std::size_t soll = ende < 0 ? stueck : std::min(stueck, static_cast<std::size_t>(ende - stelle));
+        if (soll == 0) break;
+        const std::size_t n = LesenAb(fd, puffer.daten(), soll, stelle);
+        p.Weiter(std::string_view(puffer.daten(), n));
+        if (n < soll) break;
+        stelle += static_cast<off_t>(n);
+      }
+      if (!p.GueltigBisher()) aufhoeren = true;
+    } catch (...) {
+      std::lock_guard<std::mutex> halt(sperre);
+      if (!ausnahme) ausnahme = std::current_exception();
+      aufhoeren = true;
+    }
+  };
+
+  std::vector<std::thread> weitere;
+  std::size_t t = 1;
+  for (; t < teile; ++t) {
+    try {
+      weitere.emplace_back(pruefen, t, std::ref(teilpruefer[t]));
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had: the rest is checked here
+    }
+  }
+  pruefen(0, pruefer);
+  for (; t < teile; ++t) pruefen(t, teilpruefer[t]);
+  for (std::thread& faden : weitere) faden.join();
+  if (ausnahme) std::rethrow_exception(ausnahme);
+  for (std::size_t k = 1; k < teile; ++k) pruefer.Anhaengen(teilpruefer[k]);
+  return pruefer.Gueltig();
+}
+
 }  // namespace
 
 Kodierung KodierungErkennen(std::string_view anfang, bool ganz, bool metaBeachten,
@@ -207,18 +271,9 @@ StromErgebnis Stroemen(int fd, const StromEinstellung& einstellung,
       // A file can be read twice: the rest is checked now, and reading
       // goes on where it stopped.
       rest = [&](Utf8Pruefer& pruefer) {
-        const off_t zurueck = ::lseek(fd, 0, SEEK_CUR);
-        if (zurueck < 0) return pruefer.GueltigBisher();
-        Puffer vorlauf(stueck);
-        bool zuende = false;
-        while (!zuende && pruefer.GueltigBisher()) {
-          std::size_t n = 0;
-          zuende = Lesen(fd, vorlauf.daten(), vorlauf.groesse(), n, vorlauf.groesse());
-          pruefer.Weiter(std::string_view(vorlauf.daten(), n));
-        }
-        if (::lseek(fd, zurueck, SEEK_SET) < 0)
-          throw TextdateiFehler(TextdateiFehler::Art::Oeffnen, errno);
-        return pruefer.Gueltig();
+        const off_t hier = ::lseek(fd, 0, SEEK_CUR);
+        if (hier < 0) return pruefer.GueltigBisher();
+        return RestPruefen(fd, hier, st.st_size, stueck, einstellung.faeden, pruefer);
       };
     }
     ergebnis.kodierung = KodierungErkennen(std::string_view(buf.daten(), fuellung), eof,
