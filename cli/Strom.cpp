@@ -153,46 +153,56 @@ Vorlauf ParallelUmwandeln(int fd, off_t von, off_t bis, const Filter& filter, st
   return vorlauf;
 }
 
-// Checks the regular file fd from `von` to its end for UTF-8, going on
-// with `pruefer`, by pread, so that the file position stays. A large rest
-// is cut into one part per thread, each beginning at a character (up to
-// three continuation bytes are passed over to find one); each part is
-// checked alone and the parts are joined in order. Where a cut is no
-// character's start, the text is no UTF-8, and the part that begins there
-// says so.
-bool RestPruefen(int fd, off_t von, off_t groesse, std::size_t stueck, unsigned faeden, Utf8Pruefer& pruefer) {
-  const std::size_t teile =
-      groesse > von ? std::clamp<std::size_t>(static_cast<std::size_t>(groesse - von) / (kMindestensStuecke * stueck),
-                                              1, std::max(faeden, 1u))
-                    : 1;
-  std::vector<off_t> grenzen(teile + 1, -1);  // -1: to the end of the file
-  grenzen[0] = von;
-  for (std::size_t t = 1; t < teile; ++t) {
-    const off_t schnitt = von + static_cast<off_t>(static_cast<std::size_t>(groesse - von) / teile * t);
-    unsigned char vorn[3];
-    const std::size_t n = LesenAb(fd, reinterpret_cast<char*>(vorn), sizeof vorn, schnitt);
-    std::size_t folge = 0;
-    while (folge < n && (vorn[folge] & 0xC0) == 0x80) ++folge;
-    grenzen[t] = schnitt + static_cast<off_t>(folge);
-  }
+// How many continuation bytes (at most three) `text` begins with: they
+// belong to the character in front of it.
+std::size_t Folgebytes(std::string_view text) {
+  std::size_t n = 0;
+  while (n < 3 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) ++n;
+  return n;
+}
 
-  std::vector<Utf8Pruefer> teilpruefer(teile);
+// Checks the regular file fd from `von` to its end for UTF-8, going on
+// with `pruefer`, by pread, so that the file position stays. The file is
+// cut into pieces of `stueck` bytes, each checked alone, on `faeden`
+// threads, from the first character that begins in it to the first that
+// begins in the next; then the results are joined in order. The last piece
+// reads on to the end of the file, should it have grown.
+bool RestPruefen(int fd, off_t von, off_t groesse, std::size_t stueck, unsigned faeden, Utf8Pruefer& pruefer) {
+  const std::size_t anzahl =
+      groesse > von ? (static_cast<std::size_t>(groesse - von) + stueck - 1) / stueck : 1;
+  std::vector<Utf8Pruefer> teile(anzahl);
+  std::string anfang;  // the continuation bytes at `von`, for `pruefer`
+  std::atomic<std::size_t> naechstes{0};
   std::atomic<bool> aufhoeren{false};
   std::mutex sperre;
   std::exception_ptr ausnahme;
-  auto pruefen = [&](std::size_t t, Utf8Pruefer& p) {
+
+  auto arbeiter = [&] {
     try {
-      Puffer puffer(stueck);
-      for (off_t stelle = grenzen[t]; p.GueltigBisher() && !aufhoeren;) {
-        const off_t ende = grenzen[t + 1];
-        const std::size_t soll = ende < 0 ? stueck : std::min(stueck, static_cast<std::size_t>(ende - stelle));
-        if (soll == 0) break;
-        const std::size_t n = LesenAb(fd, puffer.daten(), soll, stelle);
-        p.Weiter(std::string_view(puffer.daten(), n));
-        if (n < soll) break;
-        stelle += static_cast<off_t>(n);
+      Puffer puffer(stueck + 3);
+      for (std::size_t t; !aufhoeren && (t = naechstes++) < anzahl;) {
+        const bool letztes = t + 1 == anzahl;
+        const off_t stelle = von + static_cast<off_t>(t * stueck);
+        const std::size_t n = LesenAb(fd, puffer.daten(), stueck + 3, stelle);
+        const std::string_view gelesen(puffer.daten(), n);
+        const std::size_t vorn = Folgebytes(gelesen);
+        if (t == 0) anfang.assign(gelesen.substr(0, vorn));
+        Utf8Pruefer& teil = teile[t];
+        if (!letztes) {
+          const std::size_t ende = n > stueck ? stueck + Folgebytes(gelesen.substr(stueck)) : n;
+          teil.Weiter(gelesen.substr(vorn, ende - vorn));
+          if (!teil.Gueltig()) aufhoeren = true;
+          continue;
+        }
+        teil.Weiter(gelesen.substr(vorn));
+        for (off_t weiter = stelle + static_cast<off_t>(n); n == stueck + 3 && teil.GueltigBisher();) {
+          const std::size_t m = LesenAb(fd, puffer.daten(), stueck, weiter);
+          if (m == 0) break;
+          teil.Weiter(std::string_view(puffer.daten(), m));
+          weiter += static_cast<off_t>(m);
+        }
+        if (!teil.GueltigBisher()) aufhoeren = true;
       }
-      if (!p.GueltigBisher()) aufhoeren = true;
     } catch (...) {
       std::lock_guard<std::mutex> halt(sperre);
       if (!ausnahme) ausnahme = std::current_exception();
@@ -201,19 +211,19 @@ bool RestPruefen(int fd, off_t von, off_t groesse, std::size_t stueck, unsigned 
   };
 
   std::vector<std::thread> weitere;
-  std::size_t t = 1;
-  for (; t < teile; ++t) {
+  const std::size_t mehrFaeden = anzahl >= kMindestensStuecke ? std::min<std::size_t>(faeden, anzahl) : 1;
+  for (std::size_t f = 1; f < mehrFaeden; ++f) {
     try {
-      weitere.emplace_back(pruefen, t, std::ref(teilpruefer[t]));
+      weitere.emplace_back(arbeiter);
     } catch (const std::system_error&) {
-      break;  // no more threads to be had: the rest is checked here
+      break;  // no more threads to be had: the pieces are shared by fewer
     }
   }
-  pruefen(0, pruefer);
-  for (; t < teile; ++t) pruefen(t, teilpruefer[t]);
+  arbeiter();
   for (std::thread& faden : weitere) faden.join();
   if (ausnahme) std::rethrow_exception(ausnahme);
-  for (std::size_t k = 1; k < teile; ++k) pruefer.Anhaengen(teilpruefer[k]);
+  pruefer.Weiter(anfang);
+  for (const Utf8Pruefer& teil : teile) pruefer.Anhaengen(teil);
   return pruefer.Gueltig();
 }
 

@@ -492,11 +492,11 @@ TEST(Stroemen, AFileIsJudgedWholeEvenBeyondTheFirstBlock) {
   EXPECT_EQ(ergebnis.kodierung, Kodierung::Utf8);
 }
 
-// A large file is checked in parts side by side, each from the start of a
+// A large file is checked in pieces side by side, each from the start of a
 // character near its cut. Whatever a cut hits, the file is judged as
 // whole: one fault anywhere, or one character of more than one byte
 // anywhere, decides.
-TEST(Kodierung, AFileCheckedInPartsOnSeveralThreadsIsJudgedWhole) {
+TEST(Kodierung, AFileCheckedInPiecesOnSeveralThreadsIsJudgedWhole) {
   const std::string ascii(3000, 'a');
   const struct {
     const char* name;
