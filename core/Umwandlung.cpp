@@ -718,7 +718,7 @@ UMLAUTIX_EINBETTEN std::uint64_t kandidatenUtf8_64(const unsigned char* p, std::
 // The kernels. Each writes from ergebnis[ab] on and leaves ergebnis ending
 // with the result.
 
-template <class S, const auto& G, const ByteErsatz& T>
+template <class S, const auto& G, const ByteErsatz& T, bool mitBleibt>
 UMLAUTIX_EINBETTEN void hinKern(std::string_view text, const Umwandlungsweise& weise,
                                 std::string& ergebnis, std::size_t ab) {
   const auto* anfang = reinterpret_cast<const unsigned char*>(text.data());
@@ -754,7 +754,7 @@ UMLAUTIX_EINBETTEN void hinKern(std::string_view text, const Umwandlungsweise& w
         maske &= maske - 1;
         const unsigned char b = p[i];
         const unsigned laenge = T.laenge[b];
-        if (laenge == 0 || (b == '&' && undBleibt(weise, text.data(), text, p + i))) continue;
+        if (laenge == 0 || (mitBleibt && b == '&' && undBleibt(weise, text.data(), text, p + i))) continue;
         kopiere64<S>(ziel, p + start, register64<S>);
         ziel += i - start;
         std::memcpy(ziel, T.text[b].data(), maxHinErsatz);
@@ -773,7 +773,7 @@ UMLAUTIX_EINBETTEN void hinKern(std::string_view text, const Umwandlungsweise& w
 // As hinKern, for UTF-8: the candidates are 0xC3 and the ASCII groups, and
 // a character whose second byte lies behind the window moves the next
 // window on past it.
-template <class S, const auto& G, const Utf8Ersatz& U>
+template <class S, const auto& G, const Utf8Ersatz& U, bool mitBleibt>
 UMLAUTIX_EINBETTEN void hinUtf8Kern(std::string_view text, const Umwandlungsweise& weise,
                                     std::string& ergebnis, std::size_t ab) {
   const auto* anfang = reinterpret_cast<const unsigned char*>(text.data());
@@ -803,7 +803,7 @@ UMLAUTIX_EINBETTEN void hinUtf8Kern(std::string_view text, const Umwandlungsweis
         const unsigned char b = p[i + zwei];
         const ByteErsatz& t = zwei ? U.nachC3 : U.einzeln;
         const unsigned laenge = t.laenge[b];
-        if (laenge == 0 || (b == '&' && undBleibt(weise, text.data(), text, p + i))) continue;
+        if (laenge == 0 || (mitBleibt && b == '&' && undBleibt(weise, text.data(), text, p + i))) continue;
         kopiere64<S>(ziel, p + start, register64<S>);
         ziel += i - start;
         std::memcpy(ziel, t.text[b].data(), maxHinErsatz);
@@ -872,16 +872,27 @@ UMLAUTIX_EINBETTEN void rueckKern(std::string_view text, std::string& ergebnis, 
 
 enum class Art { HinOhneKlammer, HinMitKlammer, Rueck };
 
+// The forward kernels in their four forms: UTF-8 or not, with '&' that
+// stay or without, where not even the test for it is left in the loop.
+template <class S, const auto& G, const ByteErsatz& T, const Utf8Ersatz& U>
+UMLAUTIX_EINBETTEN void hin(std::string_view text, const Umwandlungsweise& weise, std::string& ergebnis,
+                            std::size_t ab) {
+  if (weise.utf8) {
+    if (weise.undBleibt) return hinUtf8Kern<S, G, U, true>(text, weise, ergebnis, ab);
+    return hinUtf8Kern<S, G, U, false>(text, weise, ergebnis, ab);
+  }
+  if (weise.undBleibt) return hinKern<S, G, T, true>(text, weise, ergebnis, ab);
+  return hinKern<S, G, T, false>(text, weise, ergebnis, ab);
+}
+
 template <class S>
 UMLAUTIX_EINBETTEN void kern(Art art, std::string_view text, const Umwandlungsweise& weise,
                              std::string& ergebnis, std::size_t ab) {
   switch (art) {
     case Art::HinOhneKlammer:
-      if (weise.utf8) return hinUtf8Kern<S, gruppenOhneKlammer, utf8OhneKlammer>(text, weise, ergebnis, ab);
-      return hinKern<S, gruppenOhneKlammer, ersatzOhneKlammer>(text, weise, ergebnis, ab);
+      return hin<S, gruppenOhneKlammer, ersatzOhneKlammer, utf8OhneKlammer>(text, weise, ergebnis, ab);
     case Art::HinMitKlammer:
-      if (weise.utf8) return hinUtf8Kern<S, gruppenMitKlammer, utf8MitKlammer>(text, weise, ergebnis, ab);
-      return hinKern<S, gruppenMitKlammer, ersatzMitKlammer>(text, weise, ergebnis, ab);
+      return hin<S, gruppenMitKlammer, ersatzMitKlammer, utf8MitKlammer>(text, weise, ergebnis, ab);
     case Art::Rueck:
       if (weise.utf8) return rueckKern<S, true>(text, ergebnis, ab);
       return rueckKern<S, false>(text, ergebnis, ab);
