@@ -77,11 +77,16 @@ std::size_t Filter::Umwandeln(std::string_view block, bool letzter, std::string&
   // Room for a quarter more than the block keeps the buffer from moving
   // for most texts.
   aus.reserve(teil.size() + teil.size() / 4);
+  Schreiben(teil, aus, 0);
+  return rest;
+}
+
+void Filter::Schreiben(std::string_view text, std::string& aus, std::size_t ab) const {
   Umwandlungsweise weise;
   weise.utf8 = kodierung_ == Kodierung::Utf8;
-  if (schonend_) weise.undBleibt = [](std::string_view text, std::size_t pos) { return ReferenzLaenge(text, pos) != 0; };
-  umlautix::Umwandeln(teil, FolgeVon(liste_), weise, aus, 0);
-  return rest;
+  if (schonend_)
+    weise.undBleibt = [](std::string_view t, std::size_t pos) { return ReferenzLaenge(t, pos) != 0; };
+  umlautix::Umwandeln(text, FolgeVon(liste_), weise, aus, ab);
 }
 
 }  // namespace umlautix::cli

@@ -255,7 +255,7 @@ constexpr Utf8Ersatz utf8MitKlammer = baueUtf8Ersatz(ersatzMitKlammer);
 // how many bytes the replacement is longer than the character in
 // Windows-1252. In UTF-8 a group above 0x80 is looked for in the byte after
 // 0xC3 (wert less 0x40, which leaves the bit that maske may clear alone),
-// and its replacement is one byte less longer than the two bytes.
+// and its replacement is longer than those two bytes by mehr - 1.
 struct Gruppe {
   unsigned char maske;
   unsigned char wert;
@@ -321,11 +321,10 @@ inline unsigned niedrigstesBit(std::uint64_t x) {
 #endif
 }
 
-// Whether the '&' at p stays, by the caller's rule.
-inline bool undBleibt(const Umwandlungsweise& weise, const char* anfang, std::string_view text,
-                      const unsigned char* p) {
+// Whether the '&' at p, inside `text`, stays by the caller's rule.
+inline bool ampersandBleibt(const Umwandlungsweise& weise, std::string_view text, const unsigned char* p) {
   return weise.undBleibt != nullptr &&
-         weise.undBleibt(text, static_cast<std::size_t>(reinterpret_cast<const char*>(p) - anfang));
+         weise.undBleibt(text, static_cast<std::size_t>(reinterpret_cast<const char*>(p) - text.data()));
 }
 
 // Scalar, for the rest behind the SIMD part and for machines without SSE2.
@@ -344,7 +343,7 @@ char* ersetzeSkalar(const unsigned char* p, const unsigned char* ende, char* zie
   const unsigned char* lauf = p;
   for (; p < ende; ++p) {
     const unsigned laenge = t.laenge[*p];
-    if (laenge == 0 || (*p == '&' && undBleibt(weise, text.data(), text, p))) continue;
+    if (laenge == 0 || (*p == '&' && ampersandBleibt(weise, text, p))) continue;
     const auto stueck = static_cast<std::size_t>(p - lauf);
     std::memcpy(ziel, lauf, stueck);
     ziel += stueck;
@@ -382,7 +381,7 @@ char* ersetzeUtf8Skalar(const unsigned char* p, const unsigned char* ende, char*
     const unsigned char b = zwei ? p[1] : *p;
     const ByteErsatz& t = zwei ? u.nachC3 : u.einzeln;
     const unsigned laenge = t.laenge[b];
-    if (laenge == 0 || (b == '&' && undBleibt(weise, text.data(), text, p))) {
+    if (laenge == 0 || (b == '&' && ampersandBleibt(weise, text, p))) {
       ++p;
       continue;
     }
@@ -754,7 +753,7 @@ UMLAUTIX_EINBETTEN void hinKern(std::string_view text, const Umwandlungsweise& w
         maske &= maske - 1;
         const unsigned char b = p[i];
         const unsigned laenge = T.laenge[b];
-        if (laenge == 0 || (mitBleibt && b == '&' && undBleibt(weise, text.data(), text, p + i))) continue;
+        if (laenge == 0 || (mitBleibt && b == '&' && ampersandBleibt(weise, text, p + i))) continue;
         kopiere64<S>(ziel, p + start, register64<S>);
         ziel += i - start;
         std::memcpy(ziel, T.text[b].data(), maxHinErsatz);
@@ -803,7 +802,7 @@ UMLAUTIX_EINBETTEN void hinUtf8Kern(std::string_view text, const Umwandlungsweis
         const unsigned char b = p[i + zwei];
         const ByteErsatz& t = zwei ? U.nachC3 : U.einzeln;
         const unsigned laenge = t.laenge[b];
-        if (laenge == 0 || (mitBleibt && b == '&' && undBleibt(weise, text.data(), text, p + i))) continue;
+        if (laenge == 0 || (mitBleibt && b == '&' && ampersandBleibt(weise, text, p + i))) continue;
         kopiere64<S>(ziel, p + start, register64<S>);
         ziel += i - start;
         std::memcpy(ziel, t.text[b].data(), maxHinErsatz);
