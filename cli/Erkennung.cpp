@@ -82,6 +82,19 @@ UMLAUTIX_MIT_AVX2 inline __m256i Fehler(__m256i v, __m256i davor) {
   return _mm256_xor_si256(muss, sonderfaelle);
 }
 
+// German text has hardly any characters beyond ASCII but those from U+00C0
+// to U+00FF: 0xC3 and one continuation byte. Where a block holds no
+// others, a few comparisons check it: a continuation byte right behind
+// every 0xC3 and nowhere else, and no other byte above 0x7F. The high bit
+// of a byte of the result marks a fault or another character.
+UMLAUTIX_MIT_AVX2 inline __m256i NurC3Fehler(__m256i v, __m256i davor) {
+  const __m256i c3 = _mm256_set1_epi8(static_cast<char>(0xC3));
+  const __m256i folge = _mm256_cmpgt_epi8(_mm256_set1_epi8(-64), v);  // 0x80..0xBF
+  const __m256i nachC3 = _mm256_cmpeq_epi8(Zurueck<1>(v, davor), c3);
+  const __m256i erkannt = _mm256_or_si256(_mm256_cmpeq_epi8(v, c3), folge);
+  return _mm256_or_si256(_mm256_xor_si256(folge, nachC3), _mm256_andnot_si256(erkannt, v));
+}
+
 // How many bytes at the start of `text`, which begins a character, are
 // whole well-formed characters, as far as whole blocks of 64 show it. The
 // bytes behind are left to the byte-by-byte check: the start of a character
@@ -91,14 +104,24 @@ UMLAUTIX_MIT_AVX2 std::size_t GepruefterAnfangAvx2(std::string_view text, bool& 
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   __m256i davor = _mm256_setzero_si256();
   __m256i oder = _mm256_setzero_si256();
+  // Whether the block before ends with a whole character or a 0xC3, so
+  // that the short check may take the next one; a block it passed always
+  // does.
+  bool einfach = true;
   std::size_t i = 0;
   for (; text.size() - i >= 64; i += 64) {
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32));
+    oder = _mm256_or_si256(oder, _mm256_or_si256(a, b));
+    if (einfach && _mm256_movemask_epi8(_mm256_or_si256(NurC3Fehler(a, davor), NurC3Fehler(b, a))) == 0) {
+      davor = b;
+      continue;
+    }
     const __m256i fehler = _mm256_or_si256(Fehler(a, davor), Fehler(b, a));
     if (!_mm256_testz_si256(fehler, fehler)) break;
-    oder = _mm256_or_si256(oder, _mm256_or_si256(a, b));
     davor = b;
+    const unsigned char* ende = p + i + 64;
+    einfach = (ende[-1] < 0xC0 || ende[-1] == 0xC3) && ende[-2] < 0xE0 && ende[-3] < 0xF0;
   }
   if (_mm256_movemask_epi8(oder) != 0) mehrbyte = true;
   if (i == 0) return 0;

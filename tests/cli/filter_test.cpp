@@ -312,6 +312,25 @@ TEST(Kodierung, Utf8CheckHoldsASequenceCutBetweenPieces) {
   EXPECT_FALSE(halb.Gueltig());
 }
 
+// The vector check takes blocks of 64 bytes, the text of one German
+// character after another in a quicker way than the rest. A character cut
+// off by the next one or by ASCII is a fault also where it ends a block and
+// what follows would pass the quicker way.
+TEST(Kodierung, ACutOffCharacterIsAFaultWhereverItStands) {
+  std::string umlaute;
+  for (int i = 0; i < 40; ++i) umlaute += "\xC3\xA4 ";
+  for (const std::string abgeschnitten : {"\xC3", "\xE2", "\xE2\x82", "\xF0", "\xF0\x9F", "\xF0\x9F\x98"})
+    for (const std::string& danach : {umlaute, std::string(200, 'a')})
+      for (std::size_t vorn = 0; vorn < 140; ++vorn) {
+        Utf8Pruefer pruefer;
+        pruefer.Weiter(std::string(vorn, 'a') + abgeschnitten + danach);
+        EXPECT_FALSE(pruefer.GueltigBisher()) << ::testing::PrintToString(abgeschnitten) << " after " << vorn;
+        Utf8Pruefer ganz;
+        ganz.Weiter(std::string(vorn, 'a') + "\xE2\x82\xAC\xF0\x9F\x98\x80" + danach);
+        EXPECT_TRUE(ganz.Gueltig()) << vorn;
+      }
+}
+
 // Parts checked apart, each from the start of a character, and joined say
 // what one check of the whole says.
 TEST(Kodierung, Utf8ChecksOfPartsJoinAsOneCheck) {
