@@ -101,13 +101,17 @@ if teil 2; then
   # dense in references.
   "$programm" -m <"$korpus" >"$arbeit/referenzen-windows-1252.txt"
   "$programm" -m <"$utf8" >"$arbeit/referenzen-utf-8.txt"
+  # Name|options|encodings. With -k utf-8 the file is not read twice to
+  # find its encoding; that row shows what the check of a whole file costs.
   namen=() optionen=() eingaben=()
-  for zeile in "Standardliste|" "-s|-s" "-m|-m" "-r, Referenzen|-r"; do
-    for kodierung in Windows-1252 UTF-8; do
+  for zeile in "Standardliste||Windows-1252 UTF-8" "-k utf-8|-k utf-8|UTF-8" "-s|-s|Windows-1252 UTF-8" \
+               "-m|-m|Windows-1252 UTF-8" "-r, Referenzen|-r|Windows-1252 UTF-8"; do
+    IFS='|' read -r name option kodierungen <<<"$zeile"
+    for kodierung in $kodierungen; do
       eingabe=$([ "$kodierung" = UTF-8 ] && echo "$utf8" || echo "$korpus")
-      [ "${zeile#*|}" = -r ] && eingabe="$arbeit/referenzen-${kodierung,,}.txt"
-      namen+=("$(printf '%-16s %-12s' "${zeile%%|*}" "$kodierung")")
-      optionen+=("${zeile#*|}")
+      [ "$option" = -r ] && eingabe="$arbeit/referenzen-${kodierung,,}.txt"
+      namen+=("$(printf '%-16s %-12s' "$name" "$kodierung")")
+      optionen+=("$option")
       eingaben+=("$eingabe")
     done
   done
