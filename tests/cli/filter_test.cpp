@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -312,9 +313,9 @@ TEST(Kodierung, Utf8CheckHoldsASequenceCutBetweenPieces) {
   EXPECT_FALSE(halb.Gueltig());
 }
 
-// The vector check takes blocks of 64 bytes, the text of one German
-// character after another in a quicker way than the rest. A character cut
-// off by the next one or by ASCII is a fault also where it ends a block and
+// The vector check takes blocks of 64 bytes, and those of ASCII and
+// characters from U+00C0 to U+00FF alone a quicker way. A character cut off
+// by the next one or by ASCII is a fault also where it ends a block and
 // what follows would pass the quicker way.
 TEST(Kodierung, ACutOffCharacterIsAFaultWhereverItStands) {
   std::string umlaute;
