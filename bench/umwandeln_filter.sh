@@ -130,10 +130,11 @@ if teil 2; then
     vorher=""
     if [ -n "${VERGLEICH:-}" ]; then
       read -r v_wand _ <<<"${ergebnisse[k + ${#namen[@]}]}"
-      vorher=$(printf '   %6.3f s  %8sx' "$v_wand" "$(awk "BEGIN{printf \"%.2f\", $v_wand / $wand}")")
+      vorher=$(printf '   %6.3f s  %8sx' "$v_wand" "$(awk "BEGIN{printf \"%.2f\", $v_wand / ($wand > 0 ? $wand : 0.001)}")")
     fi
     printf '   %s %6.3f s %6s %10.3f s %8sx%s\n' "${namen[k]}" "$wand" "$(mbs "$bytes" "$wand")" "$cpu" \
-      "$(awk "BEGIN{printf \"%.2f\", ($bytes / $wand) / ($groesse / $basis)}")" "$vorher"
+      "$(awk "BEGIN{printf \"%.2f\", $bytes / $groesse * ($basis > 0 ? $basis : 0.001) / ($wand > 0 ? $wand : 0.001)}")" \
+      "$vorher"
   done
   echo "   (zur Std.: Durchsatz in Bytes der Eingabe je Sekunde, geteilt durch den der Standardliste auf Windows-1252)"
 fi
