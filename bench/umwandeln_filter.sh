@@ -2,14 +2,20 @@
 # umlautix-umwandeln beside sed with the same chain of expressions, in one
 # run, so that both meet the same load:
 #   1. standard input to /dev/null on the corpus (bench/make_corpus.sh);
-#   2. -i on a tree of 10,000 small HTML pages, beside
+#   2. the other lists, -s and the corpus in UTF-8 beside the default list
+#      on the corpus, taken in turns;
+#   3. -i on a tree of 10,000 small HTML pages, beside
 #      find ... -exec sed -i ... {} \;   and   find ... -exec sed -i ... {} +
-#   3. the peak memory of 200 MB through standard input, from a file and
+#   4. the peak memory of 200 MB through standard input, from a file and
 #      through a pipe, as text and as a page, and of the same file rewritten with -i;
-#   4. a page as large as the corpus, made of it with a tag every line or
+#   5. a page as large as the corpus, made of it with a tag every line or
 #      so, read as a page (--seite) beside the same bytes as plain text.
 #
 #   bench/umwandeln_filter.sh [BUILD-FOLDER] [RUNS]     (defaults: build, 5)
+#
+# With VERGLEICH=/path/to/umlautix-umwandeln, part 2 measures that program
+# too, in the same turns, and gives the speed of each row beside it: for
+# an older build against the current one. TEILE="1 2" runs only those parts.
 #
 # One sed per file is run once only: on a busy machine it takes minutes.
 #
@@ -52,53 +58,122 @@ bestes() {
   done
   echo "$best"
 }
+# reihum BEFEHL...: runs the commands in turns, RUNS rounds, so that load
+# from elsewhere meets all of them alike; prints per command a line "wall
+# cpu" of its fastest run.
+reihum() {
+  local -a best=()
+  local i k wand nutzer system TIMEFORMAT='%3R %3U %3S'
+  for ((i = 0; i < runs; i++)); do
+    for ((k = 1; k <= $#; k++)); do
+      { time eval "${!k}" >/dev/null 2>&1 || true; } 2>"$arbeit/zeit"
+      read -r wand nutzer system <"$arbeit/zeit"
+      if [ -z "${best[k]:-}" ] || awk "BEGIN{exit !($wand < ${best[k]%% *})}"; then
+        best[k]="$wand $(awk "BEGIN{print $nutzer + $system}")"
+      fi
+    done
+  done
+  for ((k = 1; k <= $#; k++)); do echo "${best[k]}"; done
+}
 mbs() { awk "BEGIN{printf \"%.0f\", $1 / 1e6 / ($2 > 0 ? $2 : 0.001)}"; }
 mal() { awk "BEGIN{printf \"%.1f\", $1 / ($2 > 0 ? $2 : 0.001)}"; }
-
-# The output must be the same, or the comparison means nothing.
-cmp <("$programm" <"$korpus") <(sed "${sed_cp1252[@]}" "$korpus") \
-  || { echo "umlautix-umwandeln und sed liefern Verschiedenes" >&2; exit 1; }
+teil() { [[ " ${TEILE:-1 2 3 4 5} " == *" $1 "* ]]; }
 
 groesse=$(stat -c %s "$korpus")
-echo "1. Standardeingabe nach /dev/null, $korpus ($groesse Bytes), bestes von $runs"
-read -r u_wand u_cpu <<<"$(bestes : eval '"$programm" <"$korpus"')"
-read -r s_wand s_cpu <<<"$(bestes : eval 'sed "${sed_cp1252[@]}" <"$korpus"')"
-printf '   umlautix-umwandeln  %6.3f s  %5s MB/s   (Prozessor %.3f s, %s MB/s)\n' \
-  "$u_wand" "$(mbs "$groesse" "$u_wand")" "$u_cpu" "$(mbs "$groesse" "$u_cpu")"
-printf '   sed                 %6.3f s  %5s MB/s   (Prozessor %.3f s)\n' "$s_wand" "$(mbs "$groesse" "$s_wand")" "$s_cpu"
-echo "   sed / umlautix-umwandeln: $(mal "$s_wand" "$u_wand")x (Prozessorzeit $(mal "$s_cpu" "$u_cpu")x)"
 
-echo "2. -i auf 10000 HTML-Seiten zu etwa 5 KB, bestes von $runs"
-vorlage="$arbeit/vorlage"
-mkdir -p "$vorlage"
-# UTF-8 pages cut from the corpus, 100 to a folder; bash's own printf
-# writes them, which is quick.
-seite=$(head -c 4700 "$korpus" | iconv -f WINDOWS-1252 -t UTF-8)
-for ((o = 0; o < 100; o++)); do
-  mkdir -p "$vorlage/teil$o"
-  for ((d = 0; d < 100; d++)); do
-    printf '<!DOCTYPE html>\n<html><head><meta charset="utf-8"><title>Seite %d</title></head><body><pre>\n%s\n</pre></body></html>\n' \
-      $d "$seite" >"$vorlage/teil$o/seite$d.html"
+if teil 1; then
+  # The output must be the same, or the comparison means nothing.
+  cmp <("$programm" <"$korpus") <(sed "${sed_cp1252[@]}" "$korpus") \
+    || { echo "umlautix-umwandeln und sed liefern Verschiedenes" >&2; exit 1; }
+  echo "1. Standardeingabe nach /dev/null, $korpus ($groesse Bytes), bestes von $runs"
+  read -r u_wand u_cpu <<<"$(bestes : eval '"$programm" <"$korpus"')"
+  read -r s_wand s_cpu <<<"$(bestes : eval 'sed "${sed_cp1252[@]}" <"$korpus"')"
+  printf '   umlautix-umwandeln  %6.3f s  %5s MB/s   (Prozessor %.3f s, %s MB/s)\n' \
+    "$u_wand" "$(mbs "$groesse" "$u_wand")" "$u_cpu" "$(mbs "$groesse" "$u_cpu")"
+  printf '   sed                 %6.3f s  %5s MB/s   (Prozessor %.3f s)\n' "$s_wand" "$(mbs "$groesse" "$s_wand")" "$s_cpu"
+  echo "   sed / umlautix-umwandeln: $(mal "$s_wand" "$u_wand")x (Prozessorzeit $(mal "$s_cpu" "$u_cpu")x)"
+fi
+
+if teil 2; then
+  utf8="$arbeit/prosa-utf8.txt"
+  iconv -f WINDOWS-1252 -t UTF-8 "$korpus" >"$utf8"
+  cmp <("$programm" <"$utf8") <(sed "${sed_utf8[@]}" "$utf8") \
+    || { echo "umlautix-umwandeln und sed liefern für UTF-8 Verschiedenes" >&2; exit 1; }
+  # For the way back the corpus as the way there with <, >, " writes it:
+  # dense in references.
+  "$programm" -m <"$korpus" >"$arbeit/referenzen-windows-1252.txt"
+  "$programm" -m <"$utf8" >"$arbeit/referenzen-utf-8.txt"
+  # Name|options|encodings. With -k utf-8 the file is not read twice to
+  # find its encoding; that row shows what the check of a whole file costs.
+  namen=() optionen=() eingaben=()
+  for zeile in "Standardliste||Windows-1252 UTF-8" "-k utf-8|-k utf-8|UTF-8" "-s|-s|Windows-1252 UTF-8" \
+               "-m|-m|Windows-1252 UTF-8" "-r, Referenzen|-r|Windows-1252 UTF-8"; do
+    IFS='|' read -r name option kodierungen <<<"$zeile"
+    for kodierung in $kodierungen; do
+      eingabe=$([ "$kodierung" = UTF-8 ] && echo "$utf8" || echo "$korpus")
+      [ "$option" = -r ] && eingabe="$arbeit/referenzen-${kodierung,,}.txt"
+      namen+=("$(printf '%-16s %-12s' "$name" "$kodierung")")
+      optionen+=("$option")
+      eingaben+=("$eingabe")
+    done
   done
-done
-frisch='rm -rf "$arbeit/baum"; cp -a "$vorlage" "$arbeit/baum"; sync'
-cp -a "$vorlage" "$arbeit/a"; cp -a "$vorlage" "$arbeit/b"
-"$programm" -i "$arbeit/a"
-find "$arbeit/b" -name '*.html' -exec sed -i "${sed_utf8[@]}" {} +
-diff -r "$arbeit/a" "$arbeit/b" >/dev/null || { echo "-i und sed -i liefern Verschiedenes" >&2; exit 1; }
-rm -rf "$arbeit/a" "$arbeit/b"
-read -r i_wand i_cpu <<<"$(bestes "$frisch" "$programm" -i "$arbeit/baum")"
-# One sed per file takes long; once is enough for the slower side.
-read -r e_wand e_cpu <<<"$(runs=1 bestes "$frisch" find "$arbeit/baum" -name '*.html' -exec sed -i "${sed_utf8[@]}" {} \;)"
-read -r p_wand p_cpu <<<"$(bestes "$frisch" find "$arbeit/baum" -name '*.html' -exec sed -i "${sed_utf8[@]}" {} +)"
-printf '   umlautix-umwandeln -i          %6.3f s  (Prozessor %.3f s)\n' "$i_wand" "$i_cpu"
-printf '   find -exec sed -i ... {} \\;    %6.3f s  (Prozessor %.3f s)  %sx\n' "$e_wand" "$e_cpu" "$(mal "$e_wand" "$i_wand")"
-printf '   find -exec sed -i ... {} +     %6.3f s  (Prozessor %.3f s)  %sx\n' "$p_wand" "$p_cpu" "$(mal "$p_wand" "$i_wand")"
+  befehle=()
+  for p in "$programm" ${VERGLEICH:+"$(realpath "$VERGLEICH")"}; do
+    for k in "${!namen[@]}"; do befehle+=("'$p' ${optionen[k]} <'${eingaben[k]}'"); done
+  done
+  echo "2. Listen und Kodierungen neben der Standardliste auf Windows-1252, reihum, bestes von $runs"
+  mapfile -t ergebnisse < <(reihum "${befehle[@]}")
+  read -r basis _ <<<"${ergebnisse[0]}"
+  printf '   %-29s %8s %6s %12s %9s%s\n' "Liste, Kodierung" Zeit MB/s Prozessor "zur Std." \
+    "${VERGLEICH:+      vorher  schneller}"
+  for k in "${!namen[@]}"; do
+    bytes=$(stat -c %s "${eingaben[k]}")
+    read -r wand cpu <<<"${ergebnisse[k]}"
+    vorher=""
+    if [ -n "${VERGLEICH:-}" ]; then
+      read -r v_wand _ <<<"${ergebnisse[k + ${#namen[@]}]}"
+      vorher=$(printf '   %6.3f s  %8sx' "$v_wand" "$(awk "BEGIN{printf \"%.2f\", $v_wand / ($wand > 0 ? $wand : 0.001)}")")
+    fi
+    printf '   %s %6.3f s %6s %10.3f s %8sx%s\n' "${namen[k]}" "$wand" "$(mbs "$bytes" "$wand")" "$cpu" \
+      "$(awk "BEGIN{printf \"%.2f\", $bytes / $groesse * ($basis > 0 ? $basis : 0.001) / ($wand > 0 ? $wand : 0.001)}")" \
+      "$vorher"
+  done
+  echo "   (zur Std.: Durchsatz in Bytes der Eingabe je Sekunde, geteilt durch den der Standardliste auf Windows-1252)"
+fi
+
+if teil 3; then
+  echo "3. -i auf 10000 HTML-Seiten zu etwa 5 KB, bestes von $runs"
+  vorlage="$arbeit/vorlage"
+  mkdir -p "$vorlage"
+  # UTF-8 pages cut from the corpus, 100 to a folder; bash's own printf
+  # writes them, which is quick.
+  seite=$(head -c 4700 "$korpus" | iconv -f WINDOWS-1252 -t UTF-8)
+  for ((o = 0; o < 100; o++)); do
+    mkdir -p "$vorlage/teil$o"
+    for ((d = 0; d < 100; d++)); do
+      printf '<!DOCTYPE html>\n<html><head><meta charset="utf-8"><title>Seite %d</title></head><body><pre>\n%s\n</pre></body></html>\n' \
+        $d "$seite" >"$vorlage/teil$o/seite$d.html"
+    done
+  done
+  frisch='rm -rf "$arbeit/baum"; cp -a "$vorlage" "$arbeit/baum"; sync'
+  cp -a "$vorlage" "$arbeit/a"; cp -a "$vorlage" "$arbeit/b"
+  "$programm" -i "$arbeit/a"
+  find "$arbeit/b" -name '*.html' -exec sed -i "${sed_utf8[@]}" {} +
+  diff -r "$arbeit/a" "$arbeit/b" >/dev/null || { echo "-i und sed -i liefern Verschiedenes" >&2; exit 1; }
+  rm -rf "$arbeit/a" "$arbeit/b"
+  read -r i_wand i_cpu <<<"$(bestes "$frisch" "$programm" -i "$arbeit/baum")"
+  # One sed per file takes long; once is enough for the slower side.
+  read -r e_wand e_cpu <<<"$(runs=1 bestes "$frisch" find "$arbeit/baum" -name '*.html' -exec sed -i "${sed_utf8[@]}" {} \;)"
+  read -r p_wand p_cpu <<<"$(bestes "$frisch" find "$arbeit/baum" -name '*.html' -exec sed -i "${sed_utf8[@]}" {} +)"
+  printf '   umlautix-umwandeln -i          %6.3f s  (Prozessor %.3f s)\n' "$i_wand" "$i_cpu"
+  printf '   find -exec sed -i ... {} \\;    %6.3f s  (Prozessor %.3f s)  %sx\n' "$e_wand" "$e_cpu" "$(mal "$e_wand" "$i_wand")"
+  printf '   find -exec sed -i ... {} +     %6.3f s  (Prozessor %.3f s)  %sx\n' "$p_wand" "$p_cpu" "$(mal "$p_wand" "$i_wand")"
+fi
 
 # A page of the corpus's lines, each in a tag, every third with two
 # attribute values and one with a reference in its value, behind a head
 # with a style and a script; cut to the corpus's size.
-seite="$arbeit/seite.html"
+seitendatei="$arbeit/seite.html"
 {
   printf '<!DOCTYPE html>\r\n<html><head><meta charset="windows-1252"><title>Spr\xfcche</title>\r\n'
   printf '<style>p { margin: 0 } a[href~="&"] { color: red }</style>\r\n'
@@ -106,28 +181,32 @@ seite="$arbeit/seite.html"
   awk '{ if (NR % 3 == 0) printf "<p class=\"z\" title=\"Zeile %d\">%s</p>\n", NR, $0
          else if (NR % 3 == 1) printf "<br>%s\n", $0
          else printf "<a href=\"s.html?z=%d&amp;a=1\">%s</a>\n", NR, $0 }' "$korpus"
-} >"$seite"
-truncate -s "$groesse" "$seite"
-echo "3. Speicher bei 200 MB durch die Standardeingabe"
-gross="$arbeit/gross.txt"
-cat "$korpus" "$korpus" "$korpus" "$korpus" >"$gross"
-truncate -s 200000000 "$gross"
-spitze() { /usr/bin/time -f '%M' -o "$arbeit/zeit" "$@" >/dev/null; cat "$arbeit/zeit"; }
-datei_kb=$(spitze "$programm" <"$gross")
-rohr_kb=$(cat "$gross" | spitze "$programm")
-rohr_utf8_kb=$(cat "$gross" | spitze "$programm" -k utf-8 -m)
-vor_ort_kb=$(spitze "$programm" -i "$gross")
-cat "$seite" "$seite" "$seite" "$seite" >"$gross"
-truncate -s 200000000 "$gross"
-rohr_seite_kb=$(cat "$gross" | spitze "$programm" --seite -m)
-echo "   aus einer Datei: $((datei_kb / 1024)) MB, durch ein Rohr: $((rohr_kb / 1024)) MB, durch ein Rohr mit -k utf-8 -m: $((rohr_utf8_kb / 1024)) MB, eine Seite durch ein Rohr mit --seite -m: $((rohr_seite_kb / 1024)) MB (höchstens 64 MB)"
-echo "   dieselbe Datei mit -i: $((vor_ort_kb / 1024)) MB (höchstens 64 MB)"
-rm -f "$gross"
+} >"$seitendatei"
+truncate -s "$groesse" "$seitendatei"
+if teil 4; then
+  echo "4. Speicher bei 200 MB durch die Standardeingabe"
+  gross="$arbeit/gross.txt"
+  cat "$korpus" "$korpus" "$korpus" "$korpus" >"$gross"
+  truncate -s 200000000 "$gross"
+  spitze() { /usr/bin/time -f '%M' -o "$arbeit/zeit" "$@" >/dev/null; cat "$arbeit/zeit"; }
+  datei_kb=$(spitze "$programm" <"$gross")
+  rohr_kb=$(cat "$gross" | spitze "$programm")
+  rohr_utf8_kb=$(cat "$gross" | spitze "$programm" -k utf-8 -m)
+  vor_ort_kb=$(spitze "$programm" -i "$gross")
+  cat "$seitendatei" "$seitendatei" "$seitendatei" "$seitendatei" >"$gross"
+  truncate -s 200000000 "$gross"
+  rohr_seite_kb=$(cat "$gross" | spitze "$programm" --seite -m)
+  echo "   aus einer Datei: $((datei_kb / 1024)) MB, durch ein Rohr: $((rohr_kb / 1024)) MB, durch ein Rohr mit -k utf-8 -m: $((rohr_utf8_kb / 1024)) MB, eine Seite durch ein Rohr mit --seite -m: $((rohr_seite_kb / 1024)) MB (höchstens 64 MB)"
+  echo "   dieselbe Datei mit -i: $((vor_ort_kb / 1024)) MB (höchstens 64 MB)"
+  rm -f "$gross"
+fi
 
-echo "4. Eine HTML-Seite aus dem Korpus ($groesse Bytes, ein Tag je Zeile oder so), Standardeingabe nach /dev/null, bestes von $runs"
-read -r seite_wand seite_cpu <<<"$(bestes : eval '"$programm" --seite <"$seite"')"
-read -r text_wand text_cpu <<<"$(bestes : eval '"$programm" <"$seite"')"
-printf '   als Seite (--seite)  %6.3f s  %5s MB/s   (Prozessor %.3f s, %s MB/s)\n' \
-  "$seite_wand" "$(mbs "$groesse" "$seite_wand")" "$seite_cpu" "$(mbs "$groesse" "$seite_cpu")"
-printf '   als Text             %6.3f s  %5s MB/s   (Prozessor %.3f s, %s MB/s)\n' \
-  "$text_wand" "$(mbs "$groesse" "$text_wand")" "$text_cpu" "$(mbs "$groesse" "$text_cpu")"
+if teil 5; then
+  echo "5. Eine HTML-Seite aus dem Korpus ($groesse Bytes, ein Tag je Zeile oder so), Standardeingabe nach /dev/null, bestes von $runs"
+  read -r seite_wand seite_cpu <<<"$(bestes : eval '"$programm" --seite <"$seitendatei"')"
+  read -r text_wand text_cpu <<<"$(bestes : eval '"$programm" <"$seitendatei"')"
+  printf '   als Seite (--seite)  %6.3f s  %5s MB/s   (Prozessor %.3f s, %s MB/s)\n' \
+    "$seite_wand" "$(mbs "$groesse" "$seite_wand")" "$seite_cpu" "$(mbs "$groesse" "$seite_cpu")"
+  printf '   als Text             %6.3f s  %5s MB/s   (Prozessor %.3f s, %s MB/s)\n' \
+    "$text_wand" "$(mbs "$groesse" "$text_wand")" "$text_cpu" "$(mbs "$groesse" "$text_cpu")"
+fi

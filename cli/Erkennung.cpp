@@ -3,10 +3,158 @@
 #include <algorithm>
 #include <string>
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define UMLAUTIX_UTF8_AVX2 1
+#include <immintrin.h>
+#endif
+
 namespace umlautix::cli {
+namespace {
+
+#if defined(UMLAUTIX_UTF8_AVX2)
+// GCC warns that 32-byte values would be passed differently without AVX;
+// all of them stay inside functions compiled for AVX2.
+#pragma GCC diagnostic ignored "-Wpsabi"
+#define UMLAUTIX_MIT_AVX2 __attribute__((target("avx2")))
+
+// Whether a byte is well placed depends only on it and the three bytes in
+// front of it, so 32 bytes are checked at once through three tables: by
+// the high and low half of the byte before and the high half of the byte
+// itself. Each bit names one kind of fault, and a fault is where all three
+// tables agree on a bit. The one kind the tables cannot see, a missing
+// third or fourth byte, comes from the bytes two and three back. (The
+// method is the one by Keiser and Lemire, "Validating UTF-8 in less than
+// one instruction per byte", 2021.)
+constexpr char kZuKurz = 1 << 0;       // lead byte, then no continuation
+constexpr char kZuLang = 1 << 1;       // ASCII, then a continuation
+constexpr char kUeberlang3 = 1 << 2;   // E0 80..9F
+constexpr char kZuGross = 1 << 3;      // F4 90.., F5..
+constexpr char kSurrogat = 1 << 4;     // ED A0..BF
+constexpr char kUeberlang2 = 1 << 5;   // C0, C1
+constexpr char kZuGross1000 = 1 << 6;  // F5.. 80..8F
+constexpr char kUeberlang4 = 1 << 6;   // F0 80..8F
+constexpr char kZweiFolge = static_cast<char>(1 << 7);  // continuation after continuation
+constexpr char kUebertrag = kZuKurz | kZuLang | kZweiFolge;
+
+UMLAUTIX_MIT_AVX2 inline __m256i Tabelle(__m256i halbe, char a, char b, char c, char d, char e, char f,
+                                         char g, char h, char i, char j, char k, char l, char m,
+                                         char n, char o, char p) {
+  return _mm256_shuffle_epi8(
+      _mm256_setr_epi8(a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p, a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p),
+      halbe);
+}
+
+UMLAUTIX_MIT_AVX2 inline __m256i Oben(__m256i v) {
+  return _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(0x0F));
+}
+
+// The 32 bytes that end n bytes before the end of `v`, `davor` holding the
+// 32 bytes in front of `v`.
+template <int n>
+UMLAUTIX_MIT_AVX2 inline __m256i Zurueck(__m256i v, __m256i davor) {
+  return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(davor, v, 0x21), 16 - n);
+}
+
+UMLAUTIX_MIT_AVX2 inline __m256i Fehler(__m256i v, __m256i davor) {
+  const __m256i eins = Zurueck<1>(v, davor);
+  const __m256i hoch1 = Tabelle(Oben(eins), kZuLang, kZuLang, kZuLang, kZuLang, kZuLang, kZuLang, kZuLang,
+                                kZuLang, kZweiFolge, kZweiFolge, kZweiFolge, kZweiFolge,
+                                kZuKurz | kUeberlang2, kZuKurz, kZuKurz | kUeberlang3 | kSurrogat,
+                                kZuKurz | kZuGross | kZuGross1000 | kUeberlang4);
+  constexpr char g = kUebertrag | kZuGross | kZuGross1000;
+  const __m256i tief1 = Tabelle(_mm256_and_si256(eins, _mm256_set1_epi8(0x0F)),
+                                kUebertrag | kUeberlang3 | kUeberlang2 | kUeberlang4, kUebertrag | kUeberlang2,
+                                kUebertrag, kUebertrag, kUebertrag | kZuGross, g, g, g, g, g, g, g, g,
+                                g | kSurrogat, g, g);
+  constexpr char f = kZuLang | kUeberlang2 | kZweiFolge;
+  const __m256i hoch2 = Tabelle(Oben(v), kZuKurz, kZuKurz, kZuKurz, kZuKurz, kZuKurz, kZuKurz, kZuKurz,
+                                kZuKurz, f | kUeberlang3 | kZuGross1000 | kUeberlang4, f | kUeberlang3 | kZuGross,
+                                f | kSurrogat | kZuGross, f | kSurrogat | kZuGross, kZuKurz, kZuKurz, kZuKurz,
+                                kZuKurz);
+  const __m256i sonderfaelle = _mm256_and_si256(_mm256_and_si256(hoch1, tief1), hoch2);
+  // 0x80 where the byte two back opens three bytes or the one three back
+  // four: there the byte must be a continuation, which only the third and
+  // fourth byte of a character are allowed to be after a continuation.
+  const __m256i muss = _mm256_and_si256(
+      _mm256_or_si256(_mm256_subs_epu8(Zurueck<2>(v, davor), _mm256_set1_epi8(static_cast<char>(0xE0 - 0x80))),
+                      _mm256_subs_epu8(Zurueck<3>(v, davor), _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80)))),
+      _mm256_set1_epi8(static_cast<char>(0x80)));
+  return _mm256_xor_si256(muss, sonderfaelle);
+}
+
+// German text has hardly any characters beyond ASCII but those from U+00C0
+// to U+00FF: 0xC3 and one continuation byte. Where a block holds no
+// others, a few comparisons check it: a continuation byte right behind
+// every 0xC3 and nowhere else, and no other byte above 0x7F. The high bit
+// of a byte of the result marks a fault or another character.
+UMLAUTIX_MIT_AVX2 inline __m256i NurC3Fehler(__m256i v, __m256i davor) {
+  const __m256i c3 = _mm256_set1_epi8(static_cast<char>(0xC3));
+  const __m256i folge = _mm256_cmpgt_epi8(_mm256_set1_epi8(-64), v);  // 0x80..0xBF
+  const __m256i nachC3 = _mm256_cmpeq_epi8(Zurueck<1>(v, davor), c3);
+  const __m256i erkannt = _mm256_or_si256(_mm256_cmpeq_epi8(v, c3), folge);
+  return _mm256_or_si256(_mm256_xor_si256(folge, nachC3), _mm256_andnot_si256(erkannt, v));
+}
+
+// How many bytes at the start of `text`, which begins a character, are
+// whole well-formed characters, as far as whole blocks of 64 show it. The
+// bytes behind are left to the byte-by-byte check: the start of a character
+// that the last block cuts off, and everything from the block on where a
+// fault lies.
+UMLAUTIX_MIT_AVX2 std::size_t GepruefterAnfangAvx2(std::string_view text, bool& mehrbyte) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  __m256i davor = _mm256_setzero_si256();
+  __m256i oder = _mm256_setzero_si256();
+  // Whether the block before ends with a whole character or a 0xC3, so
+  // that the short check may take the next one; a block it passed always
+  // does.
+  bool einfach = true;
+  std::size_t i = 0;
+  for (; text.size() - i >= 64; i += 64) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32));
+    oder = _mm256_or_si256(oder, _mm256_or_si256(a, b));
+    if (einfach && _mm256_movemask_epi8(_mm256_or_si256(NurC3Fehler(a, davor), NurC3Fehler(b, a))) == 0) {
+      davor = b;
+      continue;
+    }
+    const __m256i fehler = _mm256_or_si256(Fehler(a, davor), Fehler(b, a));
+    if (!_mm256_testz_si256(fehler, fehler)) break;
+    davor = b;
+    const unsigned char* ende = p + i + 64;
+    einfach = (ende[-1] < 0xC0 || ende[-1] == 0xC3) && ende[-2] < 0xE0 && ende[-3] < 0xF0;
+  }
+  if (_mm256_movemask_epi8(oder) != 0) mehrbyte = true;
+  if (i == 0) return 0;
+  // Back to the start of a character that the last block cut off.
+  const unsigned char* ende = p + i;
+  return i - (ende[-1] >= 0xC0 ? 1 : ende[-2] >= 0xE0 ? 2 : ende[-3] >= 0xF0 ? 3 : 0);
+}
+
+bool KannAvx2() {
+  static const bool kann = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return kann;
+}
+#endif
+
+std::size_t GepruefterAnfang(std::string_view text, bool& mehrbyte) {
+#if defined(UMLAUTIX_UTF8_AVX2)
+  if (KannAvx2()) return GepruefterAnfangAvx2(text, mehrbyte);
+#endif
+  (void)text;
+  (void)mehrbyte;
+  return 0;
+}
+
+}  // namespace
 
 bool Utf8Pruefer::Weiter(std::string_view stueck) {
-  for (std::size_t i = 0; gueltig_ && i < stueck.size(); ++i) {
+  // Between characters the vector check goes first; the byte-by-byte one
+  // below takes the rest and says where a fault lies.
+  std::size_t i = gueltig_ && offen_ == 0 ? GepruefterAnfang(stueck, mehrbyte_) : 0;
+  for (; gueltig_ && i < stueck.size(); ++i) {
     const auto b = static_cast<unsigned char>(stueck[i]);
     if (offen_ > 0) {
       if (b < untergrenze_ || b > obergrenze_) {
@@ -48,6 +196,14 @@ bool Utf8Pruefer::Weiter(std::string_view stueck) {
     }
   }
   return gueltig_;
+}
+
+void Utf8Pruefer::Anhaengen(const Utf8Pruefer& danach) {
+  gueltig_ = Gueltig() && danach.gueltig_;
+  mehrbyte_ = mehrbyte_ || danach.mehrbyte_;
+  offen_ = danach.offen_;
+  untergrenze_ = danach.untergrenze_;
+  obergrenze_ = danach.obergrenze_;
 }
 
 Bom BomAm(std::string_view anfang) {

@@ -17,6 +17,9 @@ class Utf8Pruefer {
   bool Gueltig() const { return gueltig_ && offen_ == 0; }
   bool GueltigBisher() const { return gueltig_; }
   bool HatteMehrbyte() const { return mehrbyte_; }
+  // Goes on with `danach`, a check of the bytes right behind that began
+  // at a character: as if those bytes had been given here.
+  void Anhaengen(const Utf8Pruefer& danach);
 
  private:
   bool gueltig_ = true;

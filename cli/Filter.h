@@ -42,8 +42,9 @@ class Filter {
   Kodierung kodierung() const { return kodierung_; }
 
  private:
-  void Hin(std::string_view text, std::string& aus) const;
-  void Rueck(std::string_view text, std::string& aus) const;
+  // Writes the conversion of `text` into `aus` from position `ab` on,
+  // keeping what stands in front of it.
+  void Schreiben(std::string_view text, std::string& aus, std::size_t ab) const;
 
   Liste liste_;
   Kodierung kodierung_;

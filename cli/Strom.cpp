@@ -164,6 +164,80 @@ Vorlauf ParallelUmwandeln(int fd, off_t von, off_t bis, const Filter& filter, st
   return vorlauf;
 }
 
+// How many continuation bytes (at most three) `text` begins with: they
+// belong to the character in front of it.
+std::size_t Folgebytes(std::string_view text) {
+  std::size_t n = 0;
+  while (n < 3 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) ++n;
+  return n;
+}
+
+// Checks the regular file fd from `von` to its end for UTF-8, going on
+// with `pruefer`, by pread, so that the file position stays. The file is
+// cut into pieces of `stueck` bytes, each checked alone, on `faeden`
+// threads, from the first character that begins in it to the first that
+// begins in the next; then the results are joined in order. The last piece
+// reads on to the end of the file, should it have grown.
+bool RestPruefen(int fd, off_t von, off_t groesse, std::size_t stueck, unsigned faeden, Utf8Pruefer& pruefer) {
+  const std::size_t anzahl =
+      groesse > von ? (static_cast<std::size_t>(groesse - von) + stueck - 1) / stueck : 1;
+  std::vector<Utf8Pruefer> teile(anzahl);
+  std::string anfang;  // the continuation bytes at `von`, for `pruefer`
+  std::atomic<std::size_t> naechstes{0};
+  std::atomic<bool> aufhoeren{false};
+  std::mutex sperre;
+  std::exception_ptr ausnahme;
+
+  auto arbeiter = [&] {
+    try {
+      Puffer puffer(stueck + 3);
+      for (std::size_t t; !aufhoeren && (t = naechstes++) < anzahl;) {
+        const bool letztes = t + 1 == anzahl;
+        const off_t stelle = von + static_cast<off_t>(t * stueck);
+        const std::size_t n = LesenAb(fd, puffer.daten(), stueck + 3, stelle);
+        const std::string_view gelesen(puffer.daten(), n);
+        const std::size_t vorn = Folgebytes(gelesen);
+        if (t == 0) anfang.assign(gelesen.substr(0, vorn));
+        Utf8Pruefer& teil = teile[t];
+        if (!letztes) {
+          const std::size_t ende = n > stueck ? stueck + Folgebytes(gelesen.substr(stueck)) : n;
+          teil.Weiter(gelesen.substr(vorn, ende - vorn));
+          if (!teil.Gueltig()) aufhoeren = true;
+          continue;
+        }
+        teil.Weiter(gelesen.substr(vorn));
+        for (off_t weiter = stelle + static_cast<off_t>(n); n == stueck + 3 && teil.GueltigBisher();) {
+          const std::size_t m = LesenAb(fd, puffer.daten(), stueck, weiter);
+          if (m == 0) break;
+          teil.Weiter(std::string_view(puffer.daten(), m));
+          weiter += static_cast<off_t>(m);
+        }
+        if (!teil.GueltigBisher()) aufhoeren = true;
+      }
+    } catch (...) {
+      std::lock_guard<std::mutex> halt(sperre);
+      if (!ausnahme) ausnahme = std::current_exception();
+      aufhoeren = true;
+    }
+  };
+
+  std::vector<std::thread> weitere;
+  const std::size_t mehrFaeden = anzahl >= kMindestensStuecke ? std::min<std::size_t>(faeden, anzahl) : 1;
+  for (std::size_t f = 1; f < mehrFaeden; ++f) {
+    try {
+      weitere.emplace_back(arbeiter);
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had: the pieces are shared by fewer
+    }
+  }
+  arbeiter();
+  for (std::thread& faden : weitere) faden.join();
+  if (ausnahme) std::rethrow_exception(ausnahme);
+  pruefer.Weiter(anfang);
+  for (const Utf8Pruefer& teil : teile) pruefer.Anhaengen(teil);
+  return pruefer.Gueltig();
+}
+
 // Where a piece of a page that would begin at `bei` in `bytes` begins: after
 // the first line break in the next few KiB, where a page is mostly in its
 // text; or at `bei` when there is none.
@@ -350,18 +424,9 @@ StromErgebnis Stroemen(int fd, const StromEinstellung& einstellung,
       // A file can be read twice: the rest is checked now, and reading
       // goes on where it stopped.
       rest = [&](Utf8Pruefer& pruefer) {
-        const off_t zurueck = ::lseek(fd, 0, SEEK_CUR);
-        if (zurueck < 0) return pruefer.GueltigBisher();
-        Puffer vorlauf(stueck);
-        bool zuende = false;
-        while (!zuende && pruefer.GueltigBisher()) {
-          std::size_t n = 0;
-          zuende = Lesen(fd, vorlauf.daten(), vorlauf.groesse(), n, vorlauf.groesse());
-          pruefer.Weiter(std::string_view(vorlauf.daten(), n));
-        }
-        if (::lseek(fd, zurueck, SEEK_SET) < 0)
-          throw TextdateiFehler(TextdateiFehler::Art::Oeffnen, errno);
-        return pruefer.Gueltig();
+        const off_t hier = ::lseek(fd, 0, SEEK_CUR);
+        if (hier < 0) return pruefer.GueltigBisher();
+        return RestPruefen(fd, hier, st.st_size, stueck, einstellung.faeden, pruefer);
       };
     }
     ergebnis.kodierung = KodierungErkennen(std::string_view(buf.daten(), fuellung), eof,

@@ -61,6 +61,29 @@ std::string Umwandeln(std::string_view text, const Folge& liste);
 // pieces. `text` must not lie inside `ergebnis`.
 void Umwandeln(std::string_view text, const Folge& liste, std::string& ergebnis);
 
+// How the command-line filter applies the three built-in sequences beyond
+// what the editor needs.
+struct Umwandlungsweise {
+  // In UTF-8 each character of the lists (all of them below U+0100) is its
+  // one- or two-byte sequence, and the way back writes those. A 0xC3
+  // followed by a byte from 0x80 to 0xBF is read as a character wherever
+  // it stands; every other byte stays as it is.
+  bool utf8 = false;
+  // Forward sequences only: whether the '&' at text[pos] stays as it is,
+  // for a reference that is to survive (its other bytes are letters,
+  // digits, '#' and ';', which no list converts). It must read nothing
+  // outside `text`. Null: every '&' is converted.
+  bool (*undBleibt)(std::string_view text, std::size_t pos) = nullptr;
+};
+
+// One of the three built-in sequences applied as Umwandeln does, in the way
+// given, into `ergebnis` from position `ab` (at most its size) on: the
+// bytes in front of `ab` stay, those behind are replaced. For text that
+// comes in many pieces, with memory that is reused. Any other sequence
+// raises std::invalid_argument. `text` must not lie inside `ergebnis`.
+void Umwandeln(std::string_view text, const Folge& liste, const Umwandlungsweise& weise,
+               std::string& ergebnis, std::size_t ab);
+
 // The slow, obvious form of the rule above: one pass and one new string per
 // pair. For arbitrary sequences, and as the reference in tests.
 std::string UmwandelnSchrittweise(std::string_view text, const Folge& liste);

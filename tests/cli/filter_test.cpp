@@ -19,6 +19,7 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Auftrag.h"
@@ -51,6 +52,11 @@ std::string InBloecken(const Filter& filter, const std::string& text, std::vecto
     const bool letzter = i + 1 == schnitte.size();
     const std::size_t halt = filter.Umwandeln(block, letzter, aus);
     EXPECT_LT(halt, kLaengsteReferenz);
+    // The threads that read side by side find the tail from the last bytes
+    // alone.
+    if (!letzter)
+      EXPECT_EQ(halt, filter.Rueckhalt(std::string_view(block).substr(
+                          block.size() - std::min(block.size(), kLaengsteReferenz - 1))));
     ergebnis += aus;
     rest = block.substr(block.size() - halt);
     von = bis;
@@ -162,12 +168,16 @@ void PrintTo(const Lauf& lauf, std::ostream* os) { *os << lauf.name; }
 
 class FilterAufZufallstexten : public ::testing::TestWithParam<Lauf> {};
 
+// Mostly short texts, whose blocks the conversion works through byte by
+// byte; every tenth long enough for its vector loops.
+std::size_t LaengeIn(int runde) { return runde % 10 == 0 ? 1000 : 60; }
+
 TEST_P(FilterAufZufallstexten, Windows1252InAnyBlocksEqualsTheListsOnTheWholeText) {
   const Lauf lauf = GetParam();
   const Filter filter(lauf.liste, Kodierung::Cp1252, lauf.schonend);
   std::mt19937 zufall(1252);
   for (int runde = 0; runde < 3000; ++runde) {
-    const std::string text = Zufall(zufall, 60).cp1252;
+    const std::string text = Zufall(zufall, LaengeIn(runde)).cp1252;
     const std::string erwartet = lauf.schonend ? SchonendErwartet(text, FolgeVon(lauf.liste))
                                                : UmwandelnSchrittweise(text, FolgeVon(lauf.liste));
     ASSERT_EQ(InBloecken(filter, text, Schnitte(zufall, text.size())), erwartet) << text;
@@ -179,7 +189,7 @@ TEST_P(FilterAufZufallstexten, Utf8EqualsTheListsOnTheDecodedText) {
   const Filter filter(lauf.liste, Kodierung::Utf8, lauf.schonend);
   std::mt19937 zufall(65001);
   for (int runde = 0; runde < 3000; ++runde) {
-    const Zufallstext text = Zufall(zufall, 60);
+    const Zufallstext text = Zufall(zufall, LaengeIn(runde));
     const std::string dekodiert = lauf.schonend
                                       ? SchonendErwartet(text.cp1252, FolgeVon(lauf.liste))
                                       : UmwandelnSchrittweise(text.cp1252, FolgeVon(lauf.liste));
@@ -190,14 +200,18 @@ TEST_P(FilterAufZufallstexten, Utf8EqualsTheListsOnTheDecodedText) {
 
 TEST_P(FilterAufZufallstexten, EveryCutInsideAReferenceGivesTheSameResult) {
   const Lauf lauf = GetParam();
-  const std::string text =
+  const std::string mitte =
       "&auml;&Auml;&ouml;&Ouml;&uuml;&Uuml;&szlig;&quot;&lt;&gt;&amp;&amp;auml;&nbsp;&#228;&#xe4;"
-      "&CounterClockwiseContourIntegral;&auml\xE4\xDF&"
+      "&CounterClockwiseContourIntegral;&auml\xE4\xDF\xC3\xA4\xC3\x9F\xC3&"
       "&Laengste0Referenz0die0s0stehen0laesst0;&";  // 40 characters, the longest -s keeps
+  // Around it enough text that the pieces on either side of a cut are
+  // long enough for the vector loops.
+  const std::string rand(200, 'x');
+  const std::string text = rand + mitte + rand;
   for (const Kodierung kodierung : {Kodierung::Cp1252, Kodierung::Utf8}) {
     const Filter filter(lauf.liste, kodierung, lauf.schonend);
     const std::string ganz = InBloecken(filter, text, {});
-    for (std::size_t a = 0; a <= text.size(); ++a)
+    for (std::size_t a = rand.size(); a <= rand.size() + mitte.size(); ++a)
       for (std::size_t b = a; b <= std::min(text.size(), a + 9); ++b)
         ASSERT_EQ(InBloecken(filter, text, {a, b}), ganz) << "cut at " << a << " and " << b;
   }
@@ -327,6 +341,134 @@ void Binnen(std::chrono::seconds frist, std::function<void()> tun) {
   ende.get();
 }
 
+// The vector check takes blocks of 64 bytes, and those of ASCII and
+// characters from U+00C0 to U+00FF alone a quicker way. A character cut off
+// by the next one or by ASCII is a fault also where it ends a block and
+// what follows would pass the quicker way.
+TEST(Kodierung, ACutOffCharacterIsAFaultWhereverItStands) {
+  std::string umlaute;
+  for (int i = 0; i < 40; ++i) umlaute += "\xC3\xA4 ";
+  for (const std::string abgeschnitten : {"\xC3", "\xE2", "\xE2\x82", "\xF0", "\xF0\x9F", "\xF0\x9F\x98"})
+    for (const std::string& danach : {umlaute, std::string(200, 'a')})
+      for (std::size_t vorn = 0; vorn < 140; ++vorn) {
+        Utf8Pruefer pruefer;
+        pruefer.Weiter(std::string(vorn, 'a') + abgeschnitten + danach);
+        EXPECT_FALSE(pruefer.GueltigBisher()) << ::testing::PrintToString(abgeschnitten) << " after " << vorn;
+        Utf8Pruefer ganz;
+        ganz.Weiter(std::string(vorn, 'a') + "\xE2\x82\xAC\xF0\x9F\x98\x80" + danach);
+        EXPECT_TRUE(ganz.Gueltig()) << vorn;
+      }
+}
+
+// Parts checked apart, each from the start of a character, and joined say
+// what one check of the whole says.
+TEST(Kodierung, Utf8ChecksOfPartsJoinAsOneCheck) {
+  const struct {
+    const char* vorn;
+    const char* hinten;
+    const char* danach;  // given to the joined check
+  } faelle[] = {
+      {"a", "b\xC3\xA4", ""},
+      {"\xC3\xA4", "b", ""},
+      {"a\xE2\x82", "b", ""},           // cut off in front of the cut
+      {"a", "b\xF0\x9F", "\x98\x80"},  // open at the end of the second
+      {"a", "b\xF0\x9F", "c"},
+      {"\xFF", "a", ""},
+      {"a", "\xFF", ""},
+      {"", "", ""},
+  };
+  for (const auto& fall : faelle) {
+    Utf8Pruefer ganz, vorn, hinten;
+    ganz.Weiter(std::string(fall.vorn) + fall.hinten);
+    ganz.Weiter(fall.danach);
+    vorn.Weiter(fall.vorn);
+    hinten.Weiter(fall.hinten);
+    vorn.Anhaengen(hinten);
+    vorn.Weiter(fall.danach);
+    const std::string was = std::string(fall.vorn) + "|" + fall.hinten + "|" + fall.danach;
+    EXPECT_EQ(vorn.Gueltig(), ganz.Gueltig()) << was;
+    EXPECT_EQ(vorn.GueltigBisher(), ganz.GueltigBisher()) << was;
+    EXPECT_EQ(vorn.HatteMehrbyte(), ganz.HatteMehrbyte()) << was;
+  }
+}
+
+// Well-formed UTF-8 as the Unicode standard tabulates it (table 3-7): each
+// character is one row's bytes, each within its range.
+enum class Form { Ganz, Offen, Kaputt };
+
+Form Utf8Form(std::string_view text) {
+  struct Zeile {
+    int laenge;
+    unsigned char von[4], bis[4];
+  };
+  static const Zeile tabelle[] = {
+      {1, {0x00}, {0x7F}},
+      {2, {0xC2, 0x80}, {0xDF, 0xBF}},
+      {3, {0xE0, 0xA0, 0x80}, {0xE0, 0xBF, 0xBF}},
+      {3, {0xE1, 0x80, 0x80}, {0xEC, 0xBF, 0xBF}},
+      {3, {0xED, 0x80, 0x80}, {0xED, 0x9F, 0xBF}},
+      {3, {0xEE, 0x80, 0x80}, {0xEF, 0xBF, 0xBF}},
+      {4, {0xF0, 0x90, 0x80, 0x80}, {0xF0, 0xBF, 0xBF, 0xBF}},
+      {4, {0xF1, 0x80, 0x80, 0x80}, {0xF3, 0xBF, 0xBF, 0xBF}},
+      {4, {0xF4, 0x80, 0x80, 0x80}, {0xF4, 0x8F, 0xBF, 0xBF}},
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    const Zeile* passend = nullptr;
+    for (const Zeile& z : tabelle) {
+      bool passt = true;
+      for (int k = 0; k < z.laenge && i + k < text.size(); ++k) {
+        const auto b = static_cast<unsigned char>(text[i + k]);
+        passt = passt && b >= z.von[k] && b <= z.bis[k];
+      }
+      if (passt) passend = &z;
+    }
+    if (passend == nullptr) return Form::Kaputt;
+    if (i + passend->laenge > text.size()) return Form::Offen;
+    i += passend->laenge;
+  }
+  return Form::Ganz;
+}
+
+// Mostly well-formed, with a fault now and then, long enough for the
+// vector check: characters of every length and at the ends of their
+// ranges, and every kind of fault.
+std::string Utf8Zufall(std::mt19937& zufall) {
+  static const std::vector<std::string> gut = {
+      "a", "Wort ", "\r\n", "\xC3\xA4", "\xC2\x80", "\xDF\xBF", "\xE2\x82\xAC", "\xE0\xA0\x80",
+      "\xED\x9F\xBF", "\xEE\x80\x80", "\xEF\xBF\xBF", "\xF0\x90\x80\x80", "\xF0\x9F\x98\x80",
+      "\xF4\x8F\xBF\xBF", "\xF3\xBF\xBF\xBF"};
+  static const std::vector<std::string> schlecht = {
+      "\x80", "\xBF", "\xC0\x80", "\xC1\xBF", "\xC3", "\xE0\x80\x80", "\xE0\x9F\xBF", "\xED\xA0\x80",
+      "\xE2\x82", "\xF0\x8F\xBF\xBF", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xF0\x9F\x98",
+      "\xFF", "\xE4", "\xC3\xA4\xA4"};
+  const auto unter = [&](std::size_t n) { return static_cast<std::size_t>(zufall() % n); };
+  const std::size_t stuecke = unter(200);
+  const bool mitFehler = unter(2) == 0;
+  std::string text;
+  for (std::size_t i = 0; i < stuecke; ++i)
+    text += mitFehler && unter(60) == 0 ? schlecht[unter(schlecht.size())] : gut[unter(gut.size())];
+  return text;
+}
+
+TEST(Kodierung, Utf8CheckAgreesWithTheStandardsTableInAnyPieces) {
+  std::mt19937 zufall(3243);
+  for (int runde = 0; runde < 5000; ++runde) {
+    const std::string text = Utf8Zufall(zufall);
+    Utf8Pruefer pruefer;
+    std::size_t von = 0;
+    for (const std::size_t schnitt : Schnitte(zufall, text.size())) {
+      pruefer.Weiter(std::string_view(text).substr(von, schnitt - von));
+      von = schnitt;
+    }
+    pruefer.Weiter(std::string_view(text).substr(von));
+    const Form form = Utf8Form(text);
+    ASSERT_EQ(pruefer.Gueltig(), form == Form::Ganz) << ::testing::PrintToString(text);
+    ASSERT_EQ(pruefer.GueltigBisher(), form != Form::Kaputt) << ::testing::PrintToString(text);
+    if (form == Form::Ganz)
+      ASSERT_EQ(pruefer.HatteMehrbyte(), std::any_of(text.begin(), text.end(), [](char c) { return c & 0x80; }));
+  }
+}
+
 // --- Reading in blocks ----------------------------------------------------
 
 class Datei {
@@ -398,6 +540,45 @@ TEST(Stroemen, AFileIsJudgedWholeEvenBeyondTheFirstBlock) {
   EXPECT_EQ(ergebnis.kodierung, Kodierung::Utf8);
 }
 
+// A large file is checked in pieces side by side, each from the start of a
+// character near its cut. Whatever a cut hits, the file is judged as
+// whole: one fault anywhere, or one character of more than one byte
+// anywhere, decides.
+TEST(Kodierung, AFileCheckedInPiecesOnSeveralThreadsIsJudgedWhole) {
+  const std::string ascii(3000, 'a');
+  const struct {
+    const char* name;
+    std::string text;
+    Kodierung erwartet;
+  } faelle[] = {
+      {"four-byte characters only", [] { std::string s; while (s.size() < 6000) s += "\xF0\x9F\x98\x80"; return s; }(),
+       Kodierung::Utf8},
+      {"three-byte characters only", [] { std::string s; while (s.size() < 6000) s += "\xE2\x82\xAC"; return s; }(),
+       Kodierung::Utf8},
+      {"multi-byte only at the end", ascii + ascii + "\xC3\xA4", Kodierung::Utf8},
+      {"fault only at the end", "\xC3\xA4" + ascii + ascii + "\xE4", Kodierung::Cp1252},
+      {"fault in the middle", "\xC3\xA4" + ascii + "\xE4" + ascii, Kodierung::Cp1252},
+      {"continuation bytes at every cut", "\xC3\xA4" + std::string(6000, '\x80'), Kodierung::Cp1252},
+      {"cut-off character at the end", "\xC3\xA4" + ascii + ascii + "\xF0\x9F\x98", Kodierung::Cp1252},
+      {"ASCII only", ascii + ascii, Kodierung::Cp1252},
+  };
+  // Up to three bytes in front move the cuts to every place in a character.
+  for (const auto& fall : faelle)
+    for (const std::string vorn : {"", "a", "ab", "abc"})
+      for (const unsigned faeden : {1u, 2u, 3u})
+        for (const std::size_t stueck : {std::size_t{64}, std::size_t{100}}) {
+          StromEinstellung e;
+          e.stueck = stueck;
+          e.faeden = faeden;
+          Datei datei(vorn + fall.text);
+          StromErgebnis ergebnis;
+          Strom(datei.fd(), e, &ergebnis);
+          EXPECT_EQ(ergebnis.kodierung, fall.erwartet)
+              << fall.name << ", " << vorn.size() << " bytes in front, " << faeden << " threads";
+          EXPECT_EQ(ergebnis.gelesen, vorn.size() + fall.text.size()) << fall.name;
+        }
+}
+
 TEST(Stroemen, KeepsEveryByteThatIsNotConverted) {
   std::string alle;
   for (int b = 0; b < 256; ++b) alle += static_cast<char>(b);
@@ -458,20 +639,21 @@ TEST_P(FilterAufZufallstexten, SeveralThreadsGiveWhatOneReaderGives) {
   const std::string erwartet = lauf.schonend ? SchonendErwartet(text.cp1252, FolgeVon(lauf.liste))
                                              : UmwandelnSchrittweise(text.cp1252, FolgeVon(lauf.liste));
   const std::string vorn = "davor";  // read by someone else already
+  // Pieces of 300 bytes are converted partly by the vector loops.
   for (const Kodierung kodierung : {Kodierung::Cp1252, Kodierung::Utf8})
-    for (const unsigned faeden : {2u, 3u}) {
+    for (const auto [faeden, stueck] : {std::pair{2u, 41u}, std::pair{3u, 41u}, std::pair{2u, 300u}}) {
       const std::string& bytes = kodierung == Kodierung::Utf8 ? text.utf8 : text.cp1252;
       StromEinstellung e;
       e.liste = lauf.liste;
       e.kodierung = kodierung;
       e.schonend = lauf.schonend;
-      e.stueck = 41;
+      e.stueck = stueck;
       e.faeden = faeden;
       Datei datei(vorn + bytes);
       ASSERT_EQ(::lseek(datei.fd(), static_cast<off_t>(vorn.size()), SEEK_SET), static_cast<off_t>(vorn.size()));
       StromErgebnis ergebnis;
       const std::string aus = Strom(datei.fd(), e, &ergebnis);
-      const std::string was = std::to_string(faeden) + " threads, " +
+      const std::string was = std::to_string(faeden) + " threads, pieces of " + std::to_string(stueck) + ", " +
                               (kodierung == Kodierung::Utf8 ? "UTF-8" : "Windows-1252");
       EXPECT_TRUE(aus == (kodierung == Kodierung::Utf8 ? NachUtf8(erwartet) : erwartet)) << was;
       EXPECT_EQ(ergebnis.gelesen, bytes.size()) << was;

@@ -24,6 +24,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "weise_referenz.h"
+
 namespace umlautix {
 namespace {
 
@@ -74,8 +76,8 @@ void onFault(int, siginfo_t* info, void*) {
 
 // Returns false and sets `fault` if the conversion touched memory outside the
 // readable page.
-bool convertGuarded(std::string_view text, const Folge& liste, std::string& result,
-                    const void*& fault) {
+bool convertGuarded(std::string_view text, const Folge& liste, const Umwandlungsweise& weise,
+                    std::string& result, const void*& fault) {
   struct sigaction action {};
   struct sigaction previous {};
   action.sa_sigaction = onFault;
@@ -86,7 +88,10 @@ bool convertGuarded(std::string_view text, const Folge& liste, std::string& resu
   faultReturn = &here;
   volatile bool ok = false;
   if (sigsetjmp(here, 1) == 0) {
-    result = Umwandeln(text, liste);
+    if (weise.utf8 || weise.undBleibt)
+      Umwandeln(text, liste, weise, result, 0);
+    else
+      result = Umwandeln(text, liste);
     ok = true;
   } else {
     fault = faultAddress;
@@ -97,19 +102,23 @@ bool convertGuarded(std::string_view text, const Folge& liste, std::string& resu
 }
 
 // Dense with everything the kernels look at: characters to replace, complete
-// and cut-off references, lone '&' and ';'.
-std::string plainSample() {
+// and cut-off references, lone '&' and ';'. In UTF-8 also a lead byte alone
+// and twice, and other characters; cut anywhere, the text may end inside one.
+std::string plainSample(bool utf8) {
   const std::string piece =
-      "Gr\xFC\xDF" "e & K\xFCsse <b>\"\xC4\xD6\xDC\xE4\xF6\xDF\"</b> &au &amp x;& ";
+      "Gr\xFC\xDF" "e & K\xFCsse <b>\"\xC4\xD6\xDC\xE4\xF6\xDF\"</b> &au &amp x;& &nbsp; ";
   std::string s;
-  while (s.size() < 1200) s += piece;
+  while (s.size() < 1200)
+    s += utf8 ? testhilfe::Latin1NachUtf8(piece) + "\xC3\xC3\xA4\xC3 \xE2\x82\xAC\xC3" : piece;
   return s;
 }
 
 // For the way back: text as the way there writes it, so that nearly every
 // sixth byte starts a reference.
-std::string referenceSample() {
-  return Umwandeln(plainSample(), HinMitKlammerFolge);
+std::string referenceSample(bool utf8) {
+  std::string s;
+  Umwandeln(plainSample(utf8), HinMitKlammerFolge, Umwandlungsweise{utf8, nullptr}, s, 0);
+  return s;
 }
 
 enum class Placement { EndsAtPageEnd, StartsAtPageStart };
@@ -118,6 +127,7 @@ struct Case {
   const char* name;
   const Folge* liste;
   Placement placement;
+  Umwandlungsweise weise;
 };
 
 std::ostream& operator<<(std::ostream& os, const Case& c) { return os << c.name; }
@@ -126,7 +136,8 @@ class PageEdge : public ::testing::TestWithParam<Case> {};
 
 TEST_P(PageEdge, NoByteOutsideTheInputIsTouched) {
   const Case& c = GetParam();
-  const std::string sample = c.liste == &RueckFolge ? referenceSample() : plainSample();
+  const std::string sample =
+      c.liste == &RueckFolge ? referenceSample(c.weise.utf8) : plainSample(c.weise.utf8);
   GuardedPage page;
   constexpr std::size_t longest = 400;
   ASSERT_LE(longest, page.size());
@@ -142,11 +153,11 @@ TEST_P(PageEdge, NoByteOutsideTheInputIsTouched) {
 
     std::string result;
     const void* fault = nullptr;
-    ASSERT_TRUE(convertGuarded(input, *c.liste, result, fault))
+    ASSERT_TRUE(convertGuarded(input, *c.liste, c.weise, result, fault))
         << "length " << length << ": access at "
         << (static_cast<const char*>(fault) - input.data())
         << " bytes from the start of the input";
-    ASSERT_EQ(result, UmwandelnSchrittweise(text, *c.liste)) << "length " << length;
+    ASSERT_EQ(result, testhilfe::Erwartet(text, *c.liste, c.weise)) << "length " << length;
   }
 }
 
@@ -160,7 +171,21 @@ INSTANTIATE_TEST_SUITE_P(
              Placement::StartsAtPageStart},
         Case{"HinMitKlammerStartsAtPageStart", &HinMitKlammerFolge,
              Placement::StartsAtPageStart},
-        Case{"RueckStartsAtPageStart", &RueckFolge, Placement::StartsAtPageStart}),
+        Case{"RueckStartsAtPageStart", &RueckFolge, Placement::StartsAtPageStart},
+        // The filter's ways: UTF-8, and an '&' that stays by a rule that
+        // itself reads only inside the text.
+        Case{"HinOhneKlammerUtf8EndsAtPageEnd", &HinOhneKlammerFolge, Placement::EndsAtPageEnd,
+             {true, nullptr}},
+        Case{"HinMitKlammerUtf8StartsAtPageStart", &HinMitKlammerFolge, Placement::StartsAtPageStart,
+             {true, nullptr}},
+        Case{"HinOhneKlammerBleibtEndsAtPageEnd", &HinOhneKlammerFolge, Placement::EndsAtPageEnd,
+             {false, testhilfe::AmpOderNbspBleibt}},
+        Case{"HinMitKlammerUtf8BleibtEndsAtPageEnd", &HinMitKlammerFolge, Placement::EndsAtPageEnd,
+             {true, testhilfe::AmpOderNbspBleibt}},
+        Case{"HinOhneKlammerUtf8BleibtStartsAtPageStart", &HinOhneKlammerFolge,
+             Placement::StartsAtPageStart, {true, testhilfe::AmpOderNbspBleibt}},
+        Case{"RueckUtf8EndsAtPageEnd", &RueckFolge, Placement::EndsAtPageEnd, {true, nullptr}},
+        Case{"RueckUtf8StartsAtPageStart", &RueckFolge, Placement::StartsAtPageStart, {true, nullptr}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
