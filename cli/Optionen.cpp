@@ -16,6 +16,7 @@ const option kLang[] = {
     {"ohne-klammern", no_argument, nullptr, 'o'},
     {"mit-klammern", no_argument, nullptr, 'm'},
     {"rueckwaerts", no_argument, nullptr, 'r'},
+    {"alle", no_argument, nullptr, 'a'},
     {"vor-ort", no_argument, nullptr, 'i'},
     {"schonend", no_argument, nullptr, 's'},
     {"pruefen", no_argument, nullptr, 'p'},
@@ -85,12 +86,13 @@ Optionen Auswerten(int argc, char* argv[]) {
   ::optind = 1;
   for (;;) {
     const int vorher = ::optind;
-    const int c = ::getopt_long(argc, argv, ":omrispk:h", kLang, nullptr);
+    const int c = ::getopt_long(argc, argv, ":omraispk:h", kLang, nullptr);
     if (c == -1) break;
     switch (c) {
       case 'o': strom.liste = Liste::OhneKlammer; break;
       case 'm': strom.liste = Liste::MitKlammer; break;
       case 'r': strom.liste = Liste::Rueck; break;
+      case 'a': strom.alle = true; break;
       case 'i': vorOrt = true; break;
       case 's': schonend = true; break;
       case 'p': pruefen = true; break;

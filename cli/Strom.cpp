@@ -76,9 +76,14 @@ std::size_t LesenAb(int fd, char* buf, std::size_t groesse, off_t stelle) {
   return fuellung;
 }
 
+bool Verschieden(std::string_view ein, std::string_view aus) {
+  return ein.size() != aus.size() || std::memcmp(ein.data(), aus.data(), ein.size()) != 0;
+}
+
 struct Vorlauf {
   off_t weiter;  // where the conversion stopped
   std::uint64_t geschrieben;
+  bool gleichLangGeaendert;
 };
 
 // Converts the regular file fd from `von` on, in pieces of `stueck` bytes
@@ -97,7 +102,7 @@ Vorlauf ParallelUmwandeln(int fd, off_t von, off_t bis, const Filter& filter, st
   std::size_t dran = 0;  // the piece whose bytes go out next
   bool aufhoeren = false;
   std::exception_ptr ausnahme;
-  Vorlauf vorlauf{von, 0};
+  Vorlauf vorlauf{von, 0, false};
 
   auto arbeiter = [&] {
     Puffer ein(kLaengsteReferenz + stueck);
@@ -114,6 +119,11 @@ Vorlauf ParallelUmwandeln(int fd, off_t von, off_t bis, const Filter& filter, st
           const std::size_t rest =
               filter.Umwandeln(std::string_view(ein.daten() + start, soll - start), false, aus);
           ende = anfang + static_cast<off_t>(stueck - rest);
+          if (!filter.AendertLaenge() &&
+              Verschieden(std::string_view(ein.daten() + start, soll - start - rest), aus)) {
+            std::lock_guard<std::mutex> halt(sperre);
+            vorlauf.gleichLangGeaendert = true;
+          }
         }
         std::unique_lock<std::mutex> halt(sperre);
         reihe.wait(halt, [&] { return dran == k || aufhoeren; });
@@ -225,23 +235,32 @@ StromErgebnis Stroemen(int fd, const StromEinstellung& einstellung,
                                            einstellung.metaBeachten, rest);
   }
 
-  const Filter filter(einstellung.liste, ergebnis.kodierung, einstellung.schonend);
+  const Filter filter(einstellung.liste, ergebnis.kodierung, einstellung.schonend, einstellung.alle);
+  // A byte order mark is no character of the text: it goes out as it came.
+  const std::size_t bom =
+      ergebnis.kodierung == Kodierung::Utf8 && BomAm(std::string_view(buf.daten(), fuellung)) == Bom::Utf8 ? 3 : 0;
+  if (bom != 0) {
+    schreiben(std::string_view(buf.daten(), bom));
+    ergebnis.geschrieben = bom;
+  }
+  std::size_t anfang = bom;
   if (datei && !eof && einstellung.faeden > 1) {
     // What was read so far is read again by the threads.
     const off_t jetzt = ::lseek(fd, 0, SEEK_CUR);
     const off_t von = jetzt - static_cast<off_t>(fuellung);
     if (jetzt >= 0 && st.st_size - von >= static_cast<off_t>(kMindestensStuecke * stueck)) {
-      const Vorlauf vorlauf =
-          ParallelUmwandeln(fd, von, st.st_size, filter, stueck, einstellung.faeden, schreiben);
+      const Vorlauf vorlauf = ParallelUmwandeln(fd, von + static_cast<off_t>(bom), st.st_size, filter,
+                                                stueck, einstellung.faeden, schreiben);
       if (::lseek(fd, vorlauf.weiter, SEEK_SET) < 0)
         throw TextdateiFehler(TextdateiFehler::Art::Oeffnen, errno);
       ergebnis.gelesen = static_cast<std::uint64_t>(vorlauf.weiter - von);
-      ergebnis.geschrieben = vorlauf.geschrieben;
+      ergebnis.geschrieben = bom + vorlauf.geschrieben;
+      ergebnis.gleichLangGeaendert = vorlauf.gleichLangGeaendert;
       fuellung = 0;
+      anfang = 0;
     }
   }
   std::string aus;
-  std::size_t anfang = 0;
   for (;;) {
     if (!eof && fuellung - anfang < stueck + kLaengsteReferenz) {
       // A file that grew since it was measured needs a full-size buffer.
@@ -258,6 +277,9 @@ StromErgebnis Stroemen(int fd, const StromEinstellung& einstellung,
     const std::size_t rest =
         filter.Umwandeln(std::string_view(buf.daten() + anfang, ende - anfang), letzter, aus);
     ergebnis.geschrieben += aus.size();
+    if (!filter.AendertLaenge() && !ergebnis.gleichLangGeaendert)
+      ergebnis.gleichLangGeaendert =
+          Verschieden(std::string_view(buf.daten() + anfang, ende - anfang - rest), aus);
     if (!aus.empty()) schreiben(aus);
     if (letzter) break;
     anfang = ende - rest;

@@ -16,6 +16,7 @@ struct StromEinstellung {
   Liste liste = Liste::OhneKlammer;
   std::optional<Kodierung> kodierung;  // none: decided by the bytes
   bool schonend = false;
+  bool alle = false;  // every character outside ASCII (--alle)
   // Whether a pure-ASCII input follows its own <meta charset>.
   bool metaBeachten = false;
   // How much of a pipe is read ahead to decide the encoding, and the size
@@ -32,9 +33,10 @@ struct StromErgebnis {
   std::uint64_t gelesen = 0;
   std::uint64_t geschrieben = 0;
   Kodierung kodierung = Kodierung::Cp1252;
-  // Every replacement changes the length, so a conversion that changed
-  // nothing wrote as many bytes as it read.
-  bool Geaendert() const { return gelesen != geschrieben; }
+  // Bytes that changed without changing their number; only looked for
+  // where the filter can do that (Filter::AendertLaenge).
+  bool gleichLangGeaendert = false;
+  bool Geaendert() const { return gelesen != geschrieben || gleichLangGeaendert; }
 };
 
 // An input in an encoding the lists cannot be applied to.

@@ -1,0 +1,467 @@
+#include "Alle.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "Entitaeten.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace umlautix::cli {
+namespace {
+
+// 0x80..0x9F in Windows-1252. Browsers map the numeric references 128..159
+// through the same table, the five undefined ones included.
+constexpr char32_t kHoch1252[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+constexpr char32_t kErsatzzeichen = 0xFFFD;
+
+bool IstBuchstabe(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IstZiffer(char c) { return c >= '0' && c <= '9'; }
+bool IstAlnum(char c) { return IstBuchstabe(c) || IstZiffer(c); }
+bool IstHexZiffer(char c) { return IstZiffer(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// The decimal reference, at most "&#1114111;".
+std::size_t Dezimal(char32_t zeichen, char* ziel) {
+  char ziffern[8];
+  std::size_t n = 0;
+  do {
+    ziffern[n++] = static_cast<char>('0' + zeichen % 10);
+    zeichen /= 10;
+  } while (zeichen != 0);
+  ziel[0] = '&';
+  ziel[1] = '#';
+  for (std::size_t i = 0; i < n; ++i) ziel[2 + i] = ziffern[n - 1 - i];
+  ziel[2 + n] = ';';
+  return n + 3;
+}
+
+std::size_t Utf8(char32_t zeichen, char* ziel) {
+  if (zeichen < 0x80) {
+    ziel[0] = static_cast<char>(zeichen);
+    return 1;
+  }
+  if (zeichen < 0x800) {
+    ziel[0] = static_cast<char>(0xC0 | (zeichen >> 6));
+    ziel[1] = static_cast<char>(0x80 | (zeichen & 0x3F));
+    return 2;
+  }
+  if (zeichen < 0x10000) {
+    ziel[0] = static_cast<char>(0xE0 | (zeichen >> 12));
+    ziel[1] = static_cast<char>(0x80 | ((zeichen >> 6) & 0x3F));
+    ziel[2] = static_cast<char>(0x80 | (zeichen & 0x3F));
+    return 3;
+  }
+  ziel[0] = static_cast<char>(0xF0 | (zeichen >> 18));
+  ziel[1] = static_cast<char>(0x80 | ((zeichen >> 12) & 0x3F));
+  ziel[2] = static_cast<char>(0x80 | ((zeichen >> 6) & 0x3F));
+  ziel[3] = static_cast<char>(0x80 | (zeichen & 0x3F));
+  return 4;
+}
+
+// The well-formed UTF-8 sequence at p (no overlong forms, no surrogates,
+// nothing above U+10FFFF): its length, or 0 when p does not begin one.
+std::size_t Utf8Lesen(const unsigned char* p, const unsigned char* ende, char32_t& zeichen) {
+  const unsigned b = p[0];
+  std::size_t n;
+  unsigned char unten = 0x80, oben = 0xBF;
+  if (b >= 0xC2 && b <= 0xDF) {
+    n = 2;
+    zeichen = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    n = 3;
+    zeichen = b & 0x0F;
+    if (b == 0xE0) unten = 0xA0;
+    if (b == 0xED) oben = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    n = 4;
+    zeichen = b & 0x07;
+    if (b == 0xF0) unten = 0x90;
+    if (b == 0xF4) oben = 0x8F;
+  } else {
+    return 0;
+  }
+  if (static_cast<std::size_t>(ende - p) < n) return 0;
+  for (std::size_t i = 1; i < n; ++i) {
+    const unsigned char f = p[i];
+    if (f < unten || f > oben) return 0;
+    unten = 0x80;
+    oben = 0xBF;
+    zeichen = (zeichen << 6) | (f & 0x3F);
+  }
+  return n;
+}
+
+// The references of the characters that have an HTML 4.01 name, by code
+// point; all of them lie below U+2667.
+class Namen {
+ public:
+  static const Namen& Alle() {
+    static const Namen namen;
+    return namen;
+  }
+  // The reference of `zeichen` with its name, or an empty view.
+  std::string_view Von(char32_t zeichen) const {
+    if (zeichen >= kGrenze) return {};
+    const std::uint8_t i = index_[zeichen];
+    return i == 0 ? std::string_view() : std::string_view(referenzen_[i - 1]);
+  }
+
+ private:
+  static constexpr char32_t kGrenze = 0x2667;
+  Namen() : index_(kGrenze, 0) {
+    for (char32_t z = 0x80; z < kGrenze; ++z) {
+      const std::string_view name = Html4Name(z);
+      if (name.empty()) continue;
+      referenzen_.push_back("&" + std::string(name) + ";");
+      index_[z] = static_cast<std::uint8_t>(referenzen_.size());
+    }
+  }
+  std::vector<std::uint8_t> index_;
+  std::vector<std::string> referenzen_;
+};
+
+// What a browser makes of the number of a numeric reference.
+char32_t NumerischesZeichen(char32_t zahl) {
+  if (zahl == 0 || zahl > 0x10FFFF || (zahl >= 0xD800 && zahl <= 0xDFFF)) return kErsatzzeichen;
+  if (zahl >= 0x80 && zahl <= 0x9F) return kHoch1252[zahl - 0x80];
+  return zahl;
+}
+
+// Whether a reference can stand for `zeichen`. Browsers read the numbers
+// 128..159 as Windows-1252, so most of the controls U+0080..U+009F have
+// none: such a character stays as it is.
+bool NumerischMoeglich(char32_t zeichen) { return NumerischesZeichen(zeichen) == zeichen; }
+
+// The characters of a reference that a browser decodes at text[pos] (a
+// '&'), in `zeichen`, and its length; 0 when none begins there. A numeric
+// reference longer than kLaengsteReferenz is left alone: a block shows no
+// more than that of what follows a '&'.
+std::size_t Referenz(std::string_view text, std::size_t pos, Umgebung umgebung,
+                     std::array<char32_t, 2>& zeichen, std::size_t& anzahl) {
+  const std::size_t grenze = pos + kLaengsteReferenz;
+  std::size_t i = pos + 1;
+  if (i < text.size() && text[i] == '#') {
+    ++i;
+    const bool hex = i < text.size() && (text[i] == 'x' || text[i] == 'X');
+    if (hex) ++i;
+    const std::size_t ziffern = i;
+    char32_t zahl = 0;
+    for (; i < text.size() && i < grenze && (hex ? IstHexZiffer(text[i]) : IstZiffer(text[i])); ++i) {
+      const char c = text[i];
+      const unsigned wert = IstZiffer(c) ? static_cast<unsigned>(c - '0')
+                                         : static_cast<unsigned>((c | 0x20) - 'a' + 10);
+      zahl = std::min<char32_t>(zahl * (hex ? 16 : 10) + wert, 0x110000);
+    }
+    if (i == ziffern || i >= grenze) return 0;
+    if (i < text.size() && text[i] == ';') ++i;
+    zeichen[0] = NumerischesZeichen(zahl);
+    anzahl = 1;
+    return i - pos;
+  }
+  const Entitaet* treffer = nullptr;
+  const std::size_t laenge = BenannteReferenz(text.substr(pos + 1), &treffer);
+  if (laenge == 0) return 0;
+  const std::size_t nach = pos + 1 + laenge;
+  // In an attribute value an old name without ";" stays text when a
+  // letter, a digit or "=" follows it.
+  if (umgebung != Umgebung::Klartext && umgebung != Umgebung::Text &&
+      treffer->name.back() != ';' && nach < text.size() &&
+      (IstAlnum(text[nach]) || text[nach] == '='))
+    return 0;
+  const auto* p = reinterpret_cast<const unsigned char*>(treffer->utf8.data());
+  const auto* ende = p + treffer->utf8.size();
+  for (anzahl = 0; p < ende; ++anzahl) {
+    char32_t z = *p;
+    p += *p < 0x80 ? 1 : Utf8Lesen(p, ende, z);
+    zeichen[anzahl] = z;
+  }
+  return laenge + 1;
+}
+
+// Whether the bytes written so far end in a reference still open: an '&'
+// with nothing but letters, digits and '#' after it. A character that
+// would continue it must stay a reference. Beyond kLaengsteReferenz bytes
+// of such characters, it is taken as open.
+bool Offen(std::string_view aus, std::string_view davor) {
+  std::size_t gesehen = 0;
+  for (const std::string_view teil : {aus, davor}) {
+    for (std::size_t i = teil.size(); i-- > 0;) {
+      const char c = teil[i];
+      if (c == '&') return true;
+      if (!IstAlnum(c) && c != '#') return false;
+      if (++gesehen >= kLaengsteReferenz) return true;
+    }
+  }
+  return false;
+}
+
+char Letztes(std::string_view aus, std::string_view davor) {
+  return !aus.empty() ? aus.back() : !davor.empty() ? davor.back() : '\0';
+}
+
+// Whether the decoded `zeichen` may stand on a page where `umgebung` says,
+// with `vorher` the byte before it, without changing what a browser builds.
+bool AufSeiteErlaubt(char32_t zeichen, Umgebung umgebung, char vorher, bool offen) {
+  switch (zeichen) {
+    case '&': case '<': case '>': case '\r': case '\n': case '\0':
+      return false;
+    default: break;
+  }
+  const bool fortsetzend = zeichen < 0x80 && (IstAlnum(static_cast<char>(zeichen)) ||
+                                              zeichen == ';' || zeichen == '=' || zeichen == '#');
+  if (fortsetzend && offen) return false;
+  switch (umgebung) {
+    case Umgebung::Klartext: return true;
+    case Umgebung::Text: {
+      // Behind a raw '<' (or "</"), a letter, '/', '!' or '?' would open markup.
+      const bool markup = zeichen < 0x80 && (IstBuchstabe(static_cast<char>(zeichen)) ||
+                                             zeichen == '/' || zeichen == '!' || zeichen == '?');
+      return !(markup && (vorher == '<' || vorher == '/'));
+    }
+    case Umgebung::WertDoppelt: return zeichen != '"';
+    case Umgebung::WertEinfach: return zeichen != '\'';
+    case Umgebung::WertOhne:
+      return zeichen != '\t' && zeichen != '\f' && zeichen != ' ' && zeichen != '"' &&
+             zeichen != '\'' && zeichen != '=' && zeichen != '`';
+  }
+  return false;
+}
+
+// A 16-byte mask of the bytes that the forward scan must look at: all
+// outside ASCII, '&', and '"', '<', '>' when `klammern`.
+struct Suche {
+  bool klammern;
+#if defined(__SSE2__)
+  unsigned Maske(const unsigned char* p) const {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i treffer = _mm_cmpeq_epi8(v, _mm_set1_epi8('&'));
+    if (klammern) {
+      treffer = _mm_or_si128(treffer, _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
+      // '<' and '>' differ in one bit only.
+      treffer = _mm_or_si128(treffer, _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(2)),
+                                                     _mm_set1_epi8('>')));
+    }
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(v, treffer)));
+  }
+#else
+  unsigned Maske(const unsigned char* p) const {
+    unsigned m = 0;
+    for (unsigned i = 0; i < 16; ++i)
+      if (Gesucht(p[i])) m |= 1u << i;
+    return m;
+  }
+#endif
+  bool Gesucht(unsigned char b) const {
+    return b >= 0x80 || b == '&' || (klammern && (b == '"' || b == '<' || b == '>'));
+  }
+};
+
+unsigned Bits(unsigned maske) { return static_cast<unsigned>(__builtin_popcount(maske)); }
+unsigned ErstesBit(unsigned maske) { return static_cast<unsigned>(__builtin_ctz(maske)); }
+
+}  // namespace
+
+char32_t AusWindows1252(unsigned char b) { return b >= 0x80 && b <= 0x9F ? kHoch1252[b - 0x80] : b; }
+
+int InWindows1252(char32_t zeichen) {
+  if (zeichen < 0x80 || (zeichen >= 0xA0 && zeichen <= 0xFF)) return static_cast<int>(zeichen);
+  for (int i = 0; i < 32; ++i)
+    if (kHoch1252[i] == zeichen) return 0x80 + i;
+  return -1;
+}
+
+Alle::Alle(Liste liste, Kodierung kodierung, bool schonend)
+    : liste_(liste), kodierung_(kodierung), schonend_(schonend && liste != Liste::Rueck) {
+  auto setzen = [&](unsigned b, std::string_view text) {
+    std::copy(text.begin(), text.end(), ersatz_[b].text.begin());
+    ersatz_[b].laenge = static_cast<std::uint8_t>(text.size());
+  };
+  setzen('&', "&amp;");
+  if (liste == Liste::MitKlammer) {
+    setzen('"', "&quot;");
+    setzen('<', "&lt;");
+    setzen('>', "&gt;");
+  }
+  for (unsigned b = 0x80; b < 0x100; ++b) {
+    const char32_t zeichen = AusWindows1252(static_cast<unsigned char>(b));
+    const std::string_view name = Namen::Alle().Von(zeichen);
+    if (!name.empty()) {
+      setzen(b, name);
+    } else {
+      ersatz_[b].laenge = static_cast<std::uint8_t>(Dezimal(zeichen, ersatz_[b].text.data()));
+    }
+  }
+}
+
+void Alle::Umwandeln(std::string_view text, Umgebung umgebung, std::string& aus,
+                     std::string_view davor) const {
+  if (liste_ == Liste::Rueck)
+    Rueck(text, umgebung, aus, davor);
+  else
+    Hin(text, umgebung, aus);
+}
+
+std::size_t Alle::Rueckhalt(std::string_view block, Umgebung umgebung) const {
+  // What a '&' begins holds no second '&', and a UTF-8 sequence no ASCII:
+  // a cut just before the last '&' near the end, or before an unfinished
+  // sequence, is a cut between whole pieces.
+  std::size_t halt = 0;
+  if (liste_ == Liste::Rueck || schonend_ || umgebung != Umgebung::Klartext) {
+    const std::size_t von = block.size() - std::min(kLaengsteReferenz - 1, block.size());
+    const std::size_t und = block.substr(von).rfind('&');
+    if (und != std::string_view::npos) halt = block.size() - von - und;
+  }
+  if (kodierung_ == Kodierung::Utf8 && liste_ != Liste::Rueck) {
+    for (std::size_t zurueck = 1; zurueck <= std::min<std::size_t>(3, block.size()); ++zurueck) {
+      const auto b = static_cast<unsigned char>(block[block.size() - zurueck]);
+      if (b < 0x80) break;
+      if (b < 0xC0) continue;
+      const std::size_t laenge = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+      if (laenge > zurueck) halt = std::max(halt, zurueck);
+      break;
+    }
+  }
+  return halt;
+}
+
+bool Alle::UndBleibt(std::string_view text, std::size_t pos, Umgebung umgebung) const {
+  if (umgebung == Umgebung::Klartext) return schonend_ && ReferenzLaenge(text, pos) != 0;
+  // On a page every '&' that a browser decodes stays, as the rule of pages
+  // wants, and for no other the tree changes when it becomes "&amp;".
+  if (pos + 2 < text.size() && text[pos + 1] == '#') {
+    const char c = text[pos + 2];
+    if (IstZiffer(c)) return true;
+    return (c == 'x' || c == 'X') && pos + 3 < text.size() && IstHexZiffer(text[pos + 3]);
+  }
+  std::array<char32_t, 2> zeichen{};
+  std::size_t anzahl = 0;
+  return Referenz(text, pos, umgebung, zeichen, anzahl) != 0;
+}
+
+void Alle::Hin(std::string_view text, Umgebung umgebung, std::string& aus) const {
+  const Suche suche{liste_ == Liste::MitKlammer &&
+                    (umgebung == Umgebung::Klartext || umgebung == Umgebung::Text)};
+  const bool utf8 = kodierung_ == Kodierung::Utf8;
+  const auto* anfang = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* ende = anfang + text.size();
+
+  // Every byte looked at grows into at most ten: the output never needs
+  // more room than this, and a replacement is written as one 16-byte copy.
+  std::size_t gesucht = 0;
+  const unsigned char* p = anfang;
+  for (; ende - p >= 16; p += 16) gesucht += Bits(suche.Maske(p));
+  for (; p < ende; ++p) gesucht += suche.Gesucht(*p);
+  const std::size_t vorher = aus.size();
+  aus.resize(vorher + text.size() + 9 * gesucht + 16);
+  char* ziel = aus.data() + vorher;
+
+  p = anfang;
+  for (;;) {
+    // Up to the next byte to look at, 16 bytes at a time.
+    while (ende - p >= 16) {
+      const unsigned maske = suche.Maske(p);
+      std::memcpy(ziel, p, 16);
+      if (maske == 0) {
+        p += 16;
+        ziel += 16;
+        continue;
+      }
+      const unsigned erstes = ErstesBit(maske);
+      p += erstes;
+      ziel += erstes;
+      break;
+    }
+    while (p < ende && !suche.Gesucht(*p)) *ziel++ = static_cast<char>(*p++);
+    if (p == ende) break;
+
+    const unsigned char b = *p;
+    if (b == '&' && UndBleibt(text, static_cast<std::size_t>(p - anfang), umgebung)) {
+      *ziel++ = '&';
+      ++p;
+      continue;
+    }
+    if (b < 0x80 || !utf8) {
+      std::memcpy(ziel, ersatz_[b].text.data(), 8);
+      ziel += ersatz_[b].laenge;
+      ++p;
+      continue;
+    }
+    char32_t zeichen = 0;
+    const std::size_t laenge = Utf8Lesen(p, ende, zeichen);
+    if (laenge == 0) {
+      // Not UTF-8: the byte stays as it is.
+      *ziel++ = static_cast<char>(*p++);
+      continue;
+    }
+    if (!NumerischMoeglich(zeichen)) {
+      std::memcpy(ziel, p, laenge);
+      ziel += laenge;
+      p += laenge;
+      continue;
+    }
+    const std::string_view name = Namen::Alle().Von(zeichen);
+    if (!name.empty()) {
+      std::memcpy(ziel, name.data(), name.size());
+      ziel += name.size();
+    } else {
+      ziel += Dezimal(zeichen, ziel);
+    }
+    p += laenge;
+  }
+  aus.resize(static_cast<std::size_t>(ziel - aus.data()));
+}
+
+void Alle::Rueck(std::string_view text, Umgebung umgebung, std::string& aus,
+                 std::string_view davor) const {
+  const bool utf8 = kodierung_ == Kodierung::Utf8;
+  aus.reserve(aus.size() + text.size());
+  std::size_t lauf = 0;
+  for (std::size_t i = text.find('&'); i != std::string_view::npos; i = text.find('&', i)) {
+    std::array<char32_t, 2> zeichen{};
+    std::size_t anzahl = 0;
+    const std::size_t laenge = Referenz(text, i, umgebung, zeichen, anzahl);
+    if (laenge == 0) {
+      ++i;
+      continue;
+    }
+    char bytes[8];
+    std::size_t n = 0;
+    bool geht = true;
+    for (std::size_t k = 0; k < anzahl && geht; ++k) {
+      if (utf8) {
+        n += Utf8(zeichen[k], bytes + n);
+      } else {
+        const int byte = InWindows1252(zeichen[k]);
+        geht = byte >= 0;
+        bytes[n++] = static_cast<char>(byte);
+      }
+    }
+    aus.append(text, lauf, i - lauf);
+    lauf = i;
+    if (geht && umgebung != Umgebung::Klartext) {
+      const bool offen = Offen(aus, davor);
+      const char vorher = Letztes(aus, davor);
+      for (std::size_t k = 0; k < anzahl && geht; ++k)
+        geht = AufSeiteErlaubt(zeichen[k], umgebung, k == 0 ? vorher : '\0', k == 0 && offen);
+    }
+    if (geht) {
+      aus.append(bytes, n);
+      lauf = i + laenge;
+    }
+    // A reference that stays, stays whole: no shorter name within it is
+    // decoded instead.
+    i += laenge;
+  }
+  aus.append(text, lauf, std::string_view::npos);
+}
+
+}  // namespace umlautix::cli
