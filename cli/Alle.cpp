@@ -104,15 +104,20 @@ std::size_t Utf8Lesen(const unsigned char* p, const unsigned char* ende, char32_
 // point; all of them lie below U+2667.
 class Namen {
  public:
+  struct Eintrag {
+    std::array<char, 16> text{};  // padded, to be copied whole
+    std::size_t laenge = 0;
+    std::string_view Sicht() const { return {text.data(), laenge}; }
+  };
   static const Namen& Alle() {
     static const Namen namen;
     return namen;
   }
-  // The reference of `zeichen` with its name, or an empty view.
-  std::string_view Von(char32_t zeichen) const {
-    if (zeichen >= kGrenze) return {};
+  // The reference of `zeichen` with its name, or nullptr.
+  const Eintrag* Von(char32_t zeichen) const {
+    if (zeichen >= kGrenze) return nullptr;
     const std::uint8_t i = index_[zeichen];
-    return i == 0 ? std::string_view() : std::string_view(referenzen_[i - 1]);
+    return i == 0 ? nullptr : &eintraege_[i - 1];
   }
 
  private:
@@ -121,12 +126,17 @@ class Namen {
     for (char32_t z = 0x80; z < kGrenze; ++z) {
       const std::string_view name = Html4Name(z);
       if (name.empty()) continue;
-      referenzen_.push_back("&" + std::string(name) + ";");
-      index_[z] = static_cast<std::uint8_t>(referenzen_.size());
+      Eintrag e;
+      e.text[0] = '&';
+      std::copy(name.begin(), name.end(), e.text.begin() + 1);
+      e.text[name.size() + 1] = ';';
+      e.laenge = name.size() + 2;
+      eintraege_.push_back(e);
+      index_[z] = static_cast<std::uint8_t>(eintraege_.size());
     }
   }
   std::vector<std::uint8_t> index_;
-  std::vector<std::string> referenzen_;
+  std::vector<Eintrag> eintraege_;
 };
 
 // What a browser makes of the number of a numeric reference.
@@ -236,37 +246,46 @@ bool AufSeiteErlaubt(char32_t zeichen, Umgebung umgebung, char vorher, bool offe
   return false;
 }
 
-// A 16-byte mask of the bytes that the forward scan must look at: all
-// outside ASCII, '&', and '"', '<', '>' when `klammern`.
+// The bytes that the forward scan must look at: all outside ASCII, '&',
+// and '"', '<', '>' when `klammern`.
 struct Suche {
   bool klammern;
+  bool Gesucht(unsigned char b) const {
+    return b >= 0x80 || b == '&' || (klammern && (b == '"' || b == '<' || b == '>'));
+  }
 #if defined(__SSE2__)
-  unsigned Maske(const unsigned char* p) const {
+  // 0xFF in each byte to look at.
+  __m128i Treffer(const unsigned char* p) const {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i treffer = _mm_cmpeq_epi8(v, _mm_set1_epi8('&'));
+    __m128i treffer = _mm_or_si128(_mm_cmplt_epi8(v, _mm_setzero_si128()),
+                                   _mm_cmpeq_epi8(v, _mm_set1_epi8('&')));
     if (klammern) {
       treffer = _mm_or_si128(treffer, _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
       // '<' and '>' differ in one bit only.
       treffer = _mm_or_si128(treffer, _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(2)),
                                                      _mm_set1_epi8('>')));
     }
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(v, treffer)));
+    return treffer;
+  }
+  // A bit for each of the 64 bytes at p.
+  std::uint64_t Maske64(const unsigned char* p) const {
+    std::uint64_t m = 0;
+    for (unsigned k = 0; k < 4; ++k)
+      m |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(Treffer(p + 16 * k))))
+           << (16 * k);
+    return m;
   }
 #else
-  unsigned Maske(const unsigned char* p) const {
-    unsigned m = 0;
-    for (unsigned i = 0; i < 16; ++i)
-      if (Gesucht(p[i])) m |= 1u << i;
+  std::uint64_t Maske64(const unsigned char* p) const {
+    std::uint64_t m = 0;
+    for (unsigned i = 0; i < 64; ++i)
+      if (Gesucht(p[i])) m |= std::uint64_t{1} << i;
     return m;
   }
 #endif
-  bool Gesucht(unsigned char b) const {
-    return b >= 0x80 || b == '&' || (klammern && (b == '"' || b == '<' || b == '>'));
-  }
 };
 
-unsigned Bits(unsigned maske) { return static_cast<unsigned>(__builtin_popcount(maske)); }
-unsigned ErstesBit(unsigned maske) { return static_cast<unsigned>(__builtin_ctz(maske)); }
+unsigned ErstesBit(std::uint64_t maske) { return static_cast<unsigned>(__builtin_ctzll(maske)); }
 
 }  // namespace
 
@@ -293,9 +312,8 @@ Alle::Alle(Liste liste, Kodierung kodierung, bool schonend)
   }
   for (unsigned b = 0x80; b < 0x100; ++b) {
     const char32_t zeichen = AusWindows1252(static_cast<unsigned char>(b));
-    const std::string_view name = Namen::Alle().Von(zeichen);
-    if (!name.empty()) {
-      setzen(b, name);
+    if (const Namen::Eintrag* name = Namen::Alle().Von(zeichen)) {
+      setzen(b, name->Sicht());
     } else {
       ersatz_[b].laenge = static_cast<std::uint8_t>(Dezimal(zeichen, ersatz_[b].text.data()));
     }
@@ -307,7 +325,16 @@ void Alle::Umwandeln(std::string_view text, Umgebung umgebung, std::string& aus,
   if (liste_ == Liste::Rueck)
     Rueck(text, umgebung, aus, davor);
   else
-    Hin(text, umgebung, aus);
+    Hin(text, umgebung, aus, aus.size());
+}
+
+void Alle::Ersetzen(std::string_view text, std::string& aus) const {
+  if (liste_ == Liste::Rueck) {
+    aus.clear();
+    Rueck(text, Umgebung::Klartext, aus, {});
+  } else {
+    Hin(text, Umgebung::Klartext, aus, 0);
+  }
 }
 
 std::size_t Alle::Rueckhalt(std::string_view block, Umgebung umgebung) const {
@@ -347,75 +374,105 @@ bool Alle::UndBleibt(std::string_view text, std::size_t pos, Umgebung umgebung) 
   return Referenz(text, pos, umgebung, zeichen, anzahl) != 0;
 }
 
-void Alle::Hin(std::string_view text, Umgebung umgebung, std::string& aus) const {
+void Alle::Hin(std::string_view text, Umgebung umgebung, std::string& aus, std::size_t ab) const {
   const Suche suche{liste_ == Liste::MitKlammer &&
                     (umgebung == Umgebung::Klartext || umgebung == Umgebung::Text)};
   const bool utf8 = kodierung_ == Kodierung::Utf8;
+  const Namen& namen = Namen::Alle();
+  const bool undPruefen = schonend_ || umgebung != Umgebung::Klartext;
   const auto* anfang = reinterpret_cast<const unsigned char*>(text.data());
   const auto* ende = anfang + text.size();
 
-  // Every byte looked at grows into at most ten: the output never needs
-  // more room than this, and a replacement is written as one 16-byte copy.
-  std::size_t gesucht = 0;
-  const unsigned char* p = anfang;
-  for (; ende - p >= 16; p += 16) gesucht += Bits(suche.Maske(p));
-  for (; p < ende; ++p) gesucht += suche.Gesucht(*p);
-  const std::size_t vorher = aus.size();
-  aus.resize(vorher + text.size() + 9 * gesucht + 16);
-  char* ziel = aus.data() + vorher;
+  // What `aus` holds beyond `ab` is overwritten, so that a buffer reused
+  // from block to block is not filled with zeros first. A window of 64
+  // bytes grows into at most 640, and a copy may write 64 bytes ahead:
+  // the room is checked once a window and grown where a text needs more.
+  constexpr std::size_t kFensterRaum = 64 * 10 + 64;
+  char* grenze = aus.data() + aus.size();
+  const auto platz = [&](char* ziel, std::size_t mehr) {
+    const auto geschrieben = static_cast<std::size_t>(ziel - aus.data());
+    if (aus.size() - geschrieben < mehr) aus.resize(std::max(geschrieben + mehr, aus.size() + aus.size() / 4));
+    grenze = aus.data() + aus.size();
+    return aus.data() + geschrieben;
+  };
+  char* ziel = platz(aus.data() + ab, text.size() + text.size() / 8 + kFensterRaum);
 
-  p = anfang;
-  for (;;) {
-    // Up to the next byte to look at, 16 bytes at a time.
-    while (ende - p >= 16) {
-      const unsigned maske = suche.Maske(p);
-      std::memcpy(ziel, p, 16);
-      if (maske == 0) {
-        p += 16;
-        ziel += 16;
-        continue;
-      }
-      const unsigned erstes = ErstesBit(maske);
-      p += erstes;
-      ziel += erstes;
-      break;
-    }
-    while (p < ende && !suche.Gesucht(*p)) *ziel++ = static_cast<char>(*p++);
-    if (p == ende) break;
-
-    const unsigned char b = *p;
-    if (b == '&' && UndBleibt(text, static_cast<std::size_t>(p - anfang), umgebung)) {
+  // Writes what the byte (or UTF-8 sequence) at q becomes; returns how many
+  // bytes of the text that took.
+  auto ersetzen = [&](const unsigned char* q) -> std::size_t {
+    const unsigned char b = *q;
+    if (b == '&' && undPruefen && UndBleibt(text, static_cast<std::size_t>(q - anfang), umgebung)) {
       *ziel++ = '&';
-      ++p;
-      continue;
+      return 1;
     }
     if (b < 0x80 || !utf8) {
       std::memcpy(ziel, ersatz_[b].text.data(), 8);
       ziel += ersatz_[b].laenge;
-      ++p;
-      continue;
+      return 1;
+    }
+    if ((b == 0xC2 || b == 0xC3) && ende - q >= 2 && (q[1] & 0xC0) == 0x80 && (b == 0xC3 || q[1] >= 0xA0)) {
+      // U+00A0..U+00FF, where the bytes of Windows-1252 are the code
+      // points: most of what German text holds.
+      const auto& e = ersatz_[((b & 0x03) << 6) | (q[1] & 0x3F)];
+      std::memcpy(ziel, e.text.data(), 8);
+      ziel += e.laenge;
+      return 2;
     }
     char32_t zeichen = 0;
-    const std::size_t laenge = Utf8Lesen(p, ende, zeichen);
-    if (laenge == 0) {
-      // Not UTF-8: the byte stays as it is.
-      *ziel++ = static_cast<char>(*p++);
-      continue;
+    const std::size_t laenge = Utf8Lesen(q, ende, zeichen);
+    if (laenge == 0 || !NumerischMoeglich(zeichen)) {
+      // Not UTF-8, or a control that no reference stands for: it stays.
+      const std::size_t n = std::max<std::size_t>(laenge, 1);
+      std::memcpy(ziel, q, n);
+      ziel += n;
+      return n;
     }
-    if (!NumerischMoeglich(zeichen)) {
-      std::memcpy(ziel, p, laenge);
-      ziel += laenge;
-      p += laenge;
-      continue;
-    }
-    const std::string_view name = Namen::Alle().Von(zeichen);
-    if (!name.empty()) {
-      std::memcpy(ziel, name.data(), name.size());
-      ziel += name.size();
+    if (const Namen::Eintrag* name = namen.Von(zeichen)) {
+      std::memcpy(ziel, name->text.data(), name->text.size());
+      ziel += name->laenge;
     } else {
       ziel += Dezimal(zeichen, ziel);
     }
-    p += laenge;
+    return laenge;
+  };
+
+  // Windows of 64 bytes. The text before a byte to look at is copied with
+  // a whole window, but the output advances only by its length; the next
+  // write overwrites the rest. With 128 bytes ahead, the reads stay inside
+  // the text and the writes inside the room counted above.
+  const unsigned char* lauf = anfang;  // the first byte not yet written
+  const unsigned char* p = anfang;
+  for (; ende - p >= 128; p += 64) {
+    if (static_cast<std::size_t>(grenze - ziel) < kFensterRaum) ziel = platz(ziel, kFensterRaum);
+    std::uint64_t maske = suche.Maske64(p);
+    // A UTF-8 sequence may reach into this window from the one before.
+    if (lauf > p) maske &= ~std::uint64_t{0} << (lauf - p);
+    while (maske != 0) {
+      const unsigned char* q = p + ErstesBit(maske);
+      std::memcpy(ziel, lauf, 64);
+      ziel += q - lauf;
+      const std::size_t n = ersetzen(q);
+      lauf = q + n;
+      if (n == 1) {
+        maske &= maske - 1;
+      } else {
+        const auto weiter = static_cast<std::size_t>(lauf - p);
+        maske = weiter >= 64 ? 0 : maske & (~std::uint64_t{0} << weiter);
+      }
+    }
+    if (lauf < p + 64) {
+      std::memcpy(ziel, lauf, 64);
+      ziel += p + 64 - lauf;
+      lauf = p + 64;
+    }
+  }
+  ziel = platz(ziel, 10 * static_cast<std::size_t>(ende - lauf) + 16);
+  while (lauf < ende) {
+    if (suche.Gesucht(*lauf)) {
+      lauf += ersetzen(lauf);
+    } else {
+      *ziel++ = static_cast<char>(*lauf++);
+    }
   }
   aus.resize(static_cast<std::size_t>(ziel - aus.data()));
 }

@@ -39,6 +39,10 @@ class Alle {
   void Umwandeln(std::string_view text, Umgebung umgebung, std::string& aus,
                  std::string_view davor = {}) const;
 
+  // The conversion of all of `text` in a plain text file, in place of what
+  // `aus` held; its memory is reused.
+  void Ersetzen(std::string_view text, std::string& aus) const;
+
   // How many bytes at the end of `block` must wait for what follows. It
   // depends only on the last kLaengsteReferenz - 1 bytes.
   std::size_t Rueckhalt(std::string_view block, Umgebung umgebung) const;
@@ -54,7 +58,8 @@ class Alle {
     std::uint8_t laenge = 0;
   };
 
-  void Hin(std::string_view text, Umgebung umgebung, std::string& aus) const;
+  // Writes from aus[ab] on.
+  void Hin(std::string_view text, Umgebung umgebung, std::string& aus, std::size_t ab) const;
   void Rueck(std::string_view text, Umgebung umgebung, std::string& aus,
              std::string_view davor) const;
   // Whether the '&' at text[pos] must stay as it is on the way forward.

@@ -92,8 +92,7 @@ std::size_t Filter::Umwandeln(std::string_view block, bool letzter, std::string&
   const std::size_t rest = letzter ? 0 : Rueckhalt(block);
   const std::string_view teil = block.substr(0, block.size() - rest);
   if (alle_) {
-    aus.clear();
-    alle_->Umwandeln(teil, Umgebung::Klartext, aus);
+    alle_->Ersetzen(teil, aus);
   } else if (kodierung_ == Kodierung::Cp1252 && !schonend_) {
     // The core's one-pass conversion, into the caller's buffer, is the
     // fast path that the whole tool is measured by. Room for a quarter
