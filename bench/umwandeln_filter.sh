@@ -66,6 +66,26 @@ printf '   umlautix-umwandeln  %6.3f s  %5s MB/s   (Prozessor %.3f s, %s MB/s)\n
 printf '   sed                 %6.3f s  %5s MB/s   (Prozessor %.3f s)\n' "$s_wand" "$(mbs "$groesse" "$s_wand")" "$s_cpu"
 echo "   sed / umlautix-umwandeln: $(mal "$s_wand" "$u_wand")x (Prozessorzeit $(mal "$s_cpu" "$u_cpu")x)"
 
+# --alle in the same load: on the corpus beside the list above, and on the
+# corpus in UTF-8. Both must come back whole through -r --alle first.
+utf8_korpus="$arbeit/prosa-utf8.txt"
+iconv -f WINDOWS-1252 -t UTF-8 "$korpus" >"$utf8_korpus"
+cmp <("$programm" -a <"$korpus" | "$programm" -r -a -k cp1252) "$korpus" \
+  || { echo "--alle und -r --alle geben in Windows-1252 nicht das Original" >&2; exit 1; }
+cmp <("$programm" -a <"$utf8_korpus" | "$programm" -r -a -k utf-8) "$utf8_korpus" \
+  || { echo "--alle und -r --alle geben in UTF-8 nicht das Original" >&2; exit 1; }
+utf8_groesse=$(stat -c %s "$utf8_korpus")
+read -r a_wand a_cpu <<<"$(bestes : eval '"$programm" -a <"$korpus"')"
+read -r l_wand l_cpu <<<"$(bestes : eval '"$programm" <"$korpus"')"
+read -r au_wand au_cpu <<<"$(bestes : eval '"$programm" -a <"$utf8_korpus"')"
+printf '   --alle, Windows-1252  %6.3f s  %5s MB/s   (Prozessor %.3f s, %s MB/s)\n' \
+  "$a_wand" "$(mbs "$groesse" "$a_wand")" "$a_cpu" "$(mbs "$groesse" "$a_cpu")"
+printf '   die Liste, daneben    %6.3f s  %5s MB/s   (Prozessor %.3f s, %s MB/s)\n' \
+  "$l_wand" "$(mbs "$groesse" "$l_wand")" "$l_cpu" "$(mbs "$groesse" "$l_cpu")"
+echo "   Liste / --alle: $(mal "$l_wand" "$a_wand")x (Prozessorzeit $(mal "$l_cpu" "$a_cpu")x; mindestens 1)"
+printf '   --alle, UTF-8 (%s Bytes)  %6.3f s  %5s MB/s   (Prozessor %.3f s, %s MB/s; mindestens 500 MB/s)\n' \
+  "$utf8_groesse" "$au_wand" "$(mbs "$utf8_groesse" "$au_wand")" "$au_cpu" "$(mbs "$utf8_groesse" "$au_cpu")"
+
 echo "2. -i auf 10000 HTML-Seiten zu etwa 5 KB, bestes von $runs"
 vorlage="$arbeit/vorlage"
 mkdir -p "$vorlage"

@@ -2,12 +2,21 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "Entitaeten.h"
 
-#if defined(__SSE2__)
+// UMLAUTIX_OHNE_SIMD forces the scalar scan and UMLAUTIX_OHNE_AVX2 the SSE2
+// one, so that the tests check them on machines that could do more.
+#if !defined(UMLAUTIX_OHNE_SIMD) && defined(__SSE2__)
+#define UMLAUTIX_ALLE_SSE2 1
 #include <emmintrin.h>
+#if !defined(UMLAUTIX_OHNE_AVX2) && defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define UMLAUTIX_ALLE_AVX2 1
+#include <immintrin.h>
+#endif
 #endif
 
 namespace umlautix::cli {
@@ -248,44 +257,124 @@ bool AufSeiteErlaubt(char32_t zeichen, Umgebung umgebung, char vorher, bool offe
 
 // The bytes that the forward scan must look at: all outside ASCII, '&',
 // and '"', '<', '>' when `klammern`.
-struct Suche {
-  bool klammern;
-  bool Gesucht(unsigned char b) const {
-    return b >= 0x80 || b == '&' || (klammern && (b == '"' || b == '<' || b == '>'));
-  }
-#if defined(__SSE2__)
-  // 0xFF in each byte to look at.
-  __m128i Treffer(const unsigned char* p) const {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i treffer = _mm_or_si128(_mm_cmplt_epi8(v, _mm_setzero_si128()),
-                                   _mm_cmpeq_epi8(v, _mm_set1_epi8('&')));
-    if (klammern) {
-      treffer = _mm_or_si128(treffer, _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
-      // '<' and '>' differ in one bit only.
-      treffer = _mm_or_si128(treffer, _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(2)),
-                                                     _mm_set1_epi8('>')));
-    }
-    return treffer;
-  }
-  // A bit for each of the 64 bytes at p.
-  std::uint64_t Maske64(const unsigned char* p) const {
-    std::uint64_t m = 0;
-    for (unsigned k = 0; k < 4; ++k)
-      m |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(Treffer(p + 16 * k))))
-           << (16 * k);
-    return m;
-  }
-#else
-  std::uint64_t Maske64(const unsigned char* p) const {
+bool Gesucht(unsigned char b, bool klammern) {
+  return b >= 0x80 || b == '&' || (klammern && (b == '"' || b == '<' || b == '>'));
+}
+
+#define UMLAUTIX_EINBETTEN inline __attribute__((always_inline))
+
+// A bit for each of the 64 bytes at p that the scan must look at: one way
+// for each instruction set.
+struct Skalar {
+  static std::uint64_t Maske64(const unsigned char* p, bool klammern) {
     std::uint64_t m = 0;
     for (unsigned i = 0; i < 64; ++i)
-      if (Gesucht(p[i])) m |= std::uint64_t{1} << i;
+      if (Gesucht(p[i], klammern)) m |= std::uint64_t{1} << i;
     return m;
   }
-#endif
 };
 
+#if defined(UMLAUTIX_ALLE_SSE2)
+struct Sse2 {
+  UMLAUTIX_EINBETTEN static std::uint64_t Maske64(const unsigned char* p, bool klammern) {
+    std::uint64_t m = 0;
+    for (unsigned k = 0; k < 4; ++k) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+      // The high bit marks the bytes outside ASCII already.
+      __m128i t = _mm_or_si128(v, _mm_cmpeq_epi8(v, _mm_set1_epi8('&')));
+      if (klammern) {
+        t = _mm_or_si128(t, _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
+        // '<' and '>' differ in one bit only.
+        t = _mm_or_si128(t, _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(2)), _mm_set1_epi8('>')));
+      }
+      m |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(t))) << (16 * k);
+    }
+    return m;
+  }
+};
+#endif
+
+#if defined(UMLAUTIX_ALLE_AVX2)
+#define UMLAUTIX_MIT_AVX2 __attribute__((target("avx2")))
+struct Avx2 {
+  UMLAUTIX_MIT_AVX2 static std::uint64_t Maske64(const unsigned char* p, bool klammern) {
+    std::uint64_t m = 0;
+    for (unsigned k = 0; k < 2; ++k) {
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * k));
+      __m256i t = _mm256_or_si256(v, _mm256_cmpeq_epi8(v, _mm256_set1_epi8('&')));
+      if (klammern) {
+        t = _mm256_or_si256(t, _mm256_cmpeq_epi8(v, _mm256_set1_epi8('"')));
+        t = _mm256_or_si256(t, _mm256_cmpeq_epi8(_mm256_or_si256(v, _mm256_set1_epi8(2)),
+                                                 _mm256_set1_epi8('>')));
+      }
+      m |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(t))) << (32 * k);
+    }
+    return m;
+  }
+};
+#endif
+
+
 unsigned ErstesBit(std::uint64_t maske) { return static_cast<unsigned>(__builtin_ctzll(maske)); }
+
+// A window of 64 bytes grows into at most 640, and a copy may write 64
+// bytes ahead.
+constexpr std::size_t kFensterRaum = 64 * 10 + 64;
+
+// The forward scan in windows of 64 bytes, from `lauf` (the first byte not
+// yet written) as long as 128 bytes are left; returns where the output
+// ends. The text before a byte to look at is copied with a whole window,
+// but the output advances only by its length; the next write overwrites
+// the rest. `ersetzen(q, ziel)` writes what the byte (or UTF-8 sequence)
+// at q becomes and returns how many bytes of the text that took;
+// `platz(ziel, n)` makes room for n bytes and returns the output's new
+// place and end. Everything lives in locals here, so that the stores into
+// the output, which may alias anything, do not force them into memory.
+template <class Weg, class Ersetzen, class Platz>
+UMLAUTIX_EINBETTEN char* Fenster(const unsigned char*& lauf_, const unsigned char* ende, char* ziel,
+                                 char* grenze, bool klammern, Ersetzen& ersetzen, Platz& platz) {
+  const unsigned char* lauf = lauf_;
+  for (const unsigned char* p = lauf; ende - p >= 128; p += 64) {
+    if (static_cast<std::size_t>(grenze - ziel) < kFensterRaum)
+      std::tie(ziel, grenze) = platz(ziel, kFensterRaum);
+    std::uint64_t maske = Weg::Maske64(p, klammern);
+    // A UTF-8 sequence may reach into this window from the one before.
+    if (lauf > p) maske &= ~std::uint64_t{0} << (lauf - p);
+    while (maske != 0) {
+      const unsigned char* q = p + ErstesBit(maske);
+      std::memcpy(ziel, lauf, 64);
+      ziel += q - lauf;
+      const std::size_t n = ersetzen(q, ziel);
+      lauf = q + n;
+      if (n == 1) {
+        maske &= maske - 1;
+      } else {
+        const auto weiter = static_cast<std::size_t>(lauf - p);
+        maske = weiter >= 64 ? 0 : maske & (~std::uint64_t{0} << weiter);
+      }
+    }
+    if (lauf < p + 64) {
+      std::memcpy(ziel, lauf, 64);
+      ziel += p + 64 - lauf;
+      lauf = p + 64;
+    }
+  }
+  lauf_ = lauf;
+  return ziel;
+}
+
+#if defined(UMLAUTIX_ALLE_AVX2)
+template <class Ersetzen, class Platz>
+UMLAUTIX_MIT_AVX2 char* FensterAvx2(const unsigned char*& lauf, const unsigned char* ende, char* ziel,
+                                    char* grenze, bool klammern, Ersetzen& ersetzen, Platz& platz) {
+  return Fenster<Avx2>(lauf, ende, ziel, grenze, klammern, ersetzen, platz);
+}
+
+bool KannAvx2() {
+  static const bool kann = __builtin_cpu_supports("avx2") != 0;
+  return kann;
+}
+#endif
 
 }  // namespace
 
@@ -375,8 +464,8 @@ bool Alle::UndBleibt(std::string_view text, std::size_t pos, Umgebung umgebung) 
 }
 
 void Alle::Hin(std::string_view text, Umgebung umgebung, std::string& aus, std::size_t ab) const {
-  const Suche suche{liste_ == Liste::MitKlammer &&
-                    (umgebung == Umgebung::Klartext || umgebung == Umgebung::Text)};
+  const bool klammern =
+      liste_ == Liste::MitKlammer && (umgebung == Umgebung::Klartext || umgebung == Umgebung::Text);
   const bool utf8 = kodierung_ == Kodierung::Utf8;
   const Namen& namen = Namen::Alle();
   const bool undPruefen = schonend_ || umgebung != Umgebung::Klartext;
@@ -384,32 +473,31 @@ void Alle::Hin(std::string_view text, Umgebung umgebung, std::string& aus, std::
   const auto* ende = anfang + text.size();
 
   // What `aus` holds beyond `ab` is overwritten, so that a buffer reused
-  // from block to block is not filled with zeros first. A window of 64
-  // bytes grows into at most 640, and a copy may write 64 bytes ahead:
-  // the room is checked once a window and grown where a text needs more.
-  constexpr std::size_t kFensterRaum = 64 * 10 + 64;
-  char* grenze = aus.data() + aus.size();
-  const auto platz = [&](char* ziel, std::size_t mehr) {
+  // from block to block is not filled with zeros first. The room is checked
+  // once a window and grown where a text needs more.
+  auto platz = [&aus](char* ziel, std::size_t mehr) {
     const auto geschrieben = static_cast<std::size_t>(ziel - aus.data());
     if (aus.size() - geschrieben < mehr) aus.resize(std::max(geschrieben + mehr, aus.size() + aus.size() / 4));
-    grenze = aus.data() + aus.size();
-    return aus.data() + geschrieben;
+    return std::make_pair(aus.data() + geschrieben, aus.data() + aus.size());
   };
-  char* ziel = platz(aus.data() + ab, text.size() + text.size() / 8 + kFensterRaum);
+  auto [ziel, grenze] = platz(aus.data() + ab, text.size() + text.size() / 8 + kFensterRaum);
 
-  // Writes what the byte (or UTF-8 sequence) at q becomes; returns how many
-  // bytes of the text that took.
-  auto ersetzen = [&](const unsigned char* q) -> std::size_t {
+  // What the byte (or UTF-8 sequence) at q becomes, written at `ziel`;
+  // returns how many bytes of the text that took. Windows-1252 and the
+  // ASCII bytes of UTF-8: one byte, one entry of the table.
+  auto einByte = [&](const unsigned char* q, char*& ziel) __attribute__((always_inline)) -> std::size_t {
     const unsigned char b = *q;
     if (b == '&' && undPruefen && UndBleibt(text, static_cast<std::size_t>(q - anfang), umgebung)) {
       *ziel++ = '&';
       return 1;
     }
-    if (b < 0x80 || !utf8) {
-      std::memcpy(ziel, ersatz_[b].text.data(), 8);
-      ziel += ersatz_[b].laenge;
-      return 1;
-    }
+    std::memcpy(ziel, ersatz_[b].text.data(), 8);
+    ziel += ersatz_[b].laenge;
+    return 1;
+  };
+  auto utf8Zeichen = [&](const unsigned char* q, char*& ziel) __attribute__((always_inline)) -> std::size_t {
+    const unsigned char b = *q;
+    if (b < 0x80) return einByte(q, ziel);
     if ((b == 0xC2 || b == 0xC3) && ende - q >= 2 && (q[1] & 0xC0) == 0x80 && (b == 0xC3 || q[1] >= 0xA0)) {
       // U+00A0..U+00FF, where the bytes of Windows-1252 are the code
       // points: most of what German text holds.
@@ -436,44 +524,31 @@ void Alle::Hin(std::string_view text, Umgebung umgebung, std::string& aus, std::
     return laenge;
   };
 
-  // Windows of 64 bytes. The text before a byte to look at is copied with
-  // a whole window, but the output advances only by its length; the next
-  // write overwrites the rest. With 128 bytes ahead, the reads stay inside
-  // the text and the writes inside the room counted above.
-  const unsigned char* lauf = anfang;  // the first byte not yet written
-  const unsigned char* p = anfang;
-  for (; ende - p >= 128; p += 64) {
-    if (static_cast<std::size_t>(grenze - ziel) < kFensterRaum) ziel = platz(ziel, kFensterRaum);
-    std::uint64_t maske = suche.Maske64(p);
-    // A UTF-8 sequence may reach into this window from the one before.
-    if (lauf > p) maske &= ~std::uint64_t{0} << (lauf - p);
-    while (maske != 0) {
-      const unsigned char* q = p + ErstesBit(maske);
-      std::memcpy(ziel, lauf, 64);
-      ziel += q - lauf;
-      const std::size_t n = ersetzen(q);
-      lauf = q + n;
-      if (n == 1) {
-        maske &= maske - 1;
+  auto durch = [&](auto& ersetzen) {
+    const unsigned char* lauf = anfang;
+#if defined(UMLAUTIX_ALLE_AVX2)
+    if (KannAvx2())
+      ziel = FensterAvx2(lauf, ende, ziel, grenze, klammern, ersetzen, platz);
+    else
+      ziel = Fenster<Sse2>(lauf, ende, ziel, grenze, klammern, ersetzen, platz);
+#elif defined(UMLAUTIX_ALLE_SSE2)
+    ziel = Fenster<Sse2>(lauf, ende, ziel, grenze, klammern, ersetzen, platz);
+#else
+    ziel = Fenster<Skalar>(lauf, ende, ziel, grenze, klammern, ersetzen, platz);
+#endif
+    ziel = platz(ziel, 10 * static_cast<std::size_t>(ende - lauf) + 16).first;
+    while (lauf < ende) {
+      if (Gesucht(*lauf, klammern)) {
+        lauf += ersetzen(lauf, ziel);
       } else {
-        const auto weiter = static_cast<std::size_t>(lauf - p);
-        maske = weiter >= 64 ? 0 : maske & (~std::uint64_t{0} << weiter);
+        *ziel++ = static_cast<char>(*lauf++);
       }
     }
-    if (lauf < p + 64) {
-      std::memcpy(ziel, lauf, 64);
-      ziel += p + 64 - lauf;
-      lauf = p + 64;
-    }
-  }
-  ziel = platz(ziel, 10 * static_cast<std::size_t>(ende - lauf) + 16);
-  while (lauf < ende) {
-    if (suche.Gesucht(*lauf)) {
-      lauf += ersetzen(lauf);
-    } else {
-      *ziel++ = static_cast<char>(*lauf++);
-    }
-  }
+  };
+  if (utf8)
+    durch(utf8Zeichen);
+  else
+    durch(einByte);
   aus.resize(static_cast<std::size_t>(ziel - aus.data()));
 }
 

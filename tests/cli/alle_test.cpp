@@ -341,7 +341,8 @@ TEST_P(AlleAufZufallstexten, InAnyBlocksEqualsTheTableAppliedCharacterByCharacte
   const Filter filter(lauf.liste, lauf.kodierung, lauf.schonend, true);
   std::mt19937 zufall(21);
   for (int runde = 0; runde < 2000; ++runde) {
-    const std::string text = Zufall(zufall, 60, lauf.kodierung, true);
+    // Long texts too, for the scan in windows of 64 bytes.
+    const std::string text = Zufall(zufall, runde % 2 == 0 ? 60 : 400, lauf.kodierung, true);
     ASSERT_EQ(InBloecken(filter, text, Schnitte(zufall, text.size())),
               HinErwartet(text, lauf.liste, lauf.kodierung, lauf.schonend))
         << text;
@@ -357,7 +358,7 @@ TEST(AlleRundreise, ForwardThenBackwardGivesTheOriginalBytes) {
       const Filter hin(liste, kodierung, false, true);
       const Filter rueck(Liste::Rueck, kodierung, false, true);
       for (int runde = 0; runde < 2000; ++runde) {
-        const std::string text = Zufall(zufall, 60, kodierung, true);
+        const std::string text = Zufall(zufall, runde % 2 == 0 ? 60 : 400, kodierung, true);
         const std::string referenzen = InBloecken(hin, text, Schnitte(zufall, text.size()));
         ASSERT_EQ(InBloecken(rueck, referenzen, Schnitte(zufall, referenzen.size())), text) << referenzen;
       }
