@@ -78,6 +78,7 @@ utf8_groesse=$(stat -c %s "$utf8_korpus")
 read -r a_wand a_cpu <<<"$(bestes : eval '"$programm" -a <"$korpus"')"
 read -r l_wand l_cpu <<<"$(bestes : eval '"$programm" <"$korpus"')"
 read -r au_wand au_cpu <<<"$(bestes : eval '"$programm" -a <"$utf8_korpus"')"
+read -r ak_wand ak_cpu <<<"$(bestes : eval '"$programm" -a -k utf-8 <"$utf8_korpus"')"
 printf '   --alle, Windows-1252  %6.3f s  %5s MB/s   (Prozessor %.3f s, %s MB/s)\n' \
   "$a_wand" "$(mbs "$groesse" "$a_wand")" "$a_cpu" "$(mbs "$groesse" "$a_cpu")"
 printf '   die Liste, daneben    %6.3f s  %5s MB/s   (Prozessor %.3f s, %s MB/s)\n' \
@@ -85,6 +86,10 @@ printf '   die Liste, daneben    %6.3f s  %5s MB/s   (Prozessor %.3f s, %s MB/s)
 echo "   Liste / --alle: $(mal "$l_wand" "$a_wand")x (Prozessorzeit $(mal "$l_cpu" "$a_cpu")x; mindestens 1)"
 printf '   --alle, UTF-8 (%s Bytes)  %6.3f s  %5s MB/s   (Prozessor %.3f s, %s MB/s; mindestens 500 MB/s)\n' \
   "$utf8_groesse" "$au_wand" "$(mbs "$utf8_groesse" "$au_wand")" "$au_cpu" "$(mbs "$utf8_groesse" "$au_cpu")"
+# Most of the rest is the check that the whole file is UTF-8, before the
+# first byte goes out; with the encoding given there is none.
+printf '   --alle -k utf-8         %6.3f s  %5s MB/s   (Prozessor %.3f s, %s MB/s)\n' \
+  "$ak_wand" "$(mbs "$utf8_groesse" "$ak_wand")" "$ak_cpu" "$(mbs "$utf8_groesse" "$ak_cpu")"
 
 echo "2. -i auf 10000 HTML-Seiten zu etwa 5 KB, bestes von $runs"
 vorlage="$arbeit/vorlage"

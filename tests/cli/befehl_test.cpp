@@ -145,6 +145,13 @@ TEST(Befehl, StandardInputGoesToStandardOutputInEachListAndEncoding) {
       {"declared UTF-8", {"-r"}, "<meta charset=\"utf-8\">&uuml;", "<meta charset=\"utf-8\">\xC3\xBC"},
       {"forced Windows-1252", {"--kodierung=cp1252"}, "\xC3\xA4", "\xC3\xA4"},
       {"dash for standard input", {"-s", "-"}, "&amp; &", "&amp; &amp;"},
+      {"everything outside ASCII", {"-a"}, "\x84Gr\xFC\xDF" "e\x93 \x96 5 \x80 & <b>",
+       "&bdquo;Gr&uuml;&szlig;e&ldquo; &ndash; 5 &euro; &amp; <b>"},
+      {"everything, UTF-8 with its mark", {"--alle", "-m"}, "\xEF\xBB\xBF" "caf\xC3\xA9 <\xE2\x80\xAF>",
+       "\xEF\xBB\xBF" "caf&eacute; &lt;&#8239;&gt;"},
+      {"every reference back", {"-r", "-a", "-k", "utf-8"}, "&bdquo;x&ldquo; &#8364;&#x2013;&lt;",
+       "\xE2\x80\x9Ex\xE2\x80\x9C \xE2\x82\xAC\xE2\x80\x93<"},
+      {"back where Windows-1252 holds it", {"-r", "-a"}, "&euro; &#8239;", "\x80 &#8239;"},
   };
   for (const auto& fall : faelle) {
     const Ergebnis e = Aufruf(ordner.Pfad(), fall.argumente, fall.eingabe);
@@ -152,6 +159,39 @@ TEST(Befehl, StandardInputGoesToStandardOutputInEachListAndEncoding) {
     EXPECT_EQ(e.aus, fall.ausgabe) << fall.name;
     EXPECT_EQ(e.fehler, "") << fall.name;
   }
+}
+
+// A site moves to a server that announces UTF-8: its pages in
+// Windows-1252 and in UTF-8 show the same once they are pure ASCII.
+TEST(Befehl, AllCharactersOutsideAsciiBecomeReferencesAndComeBackInTheirEncoding) {
+  Ordner ordner;
+  const fs::path seiten = ordner / "seiten";
+  const std::string alt = "\x84Zitat\x93 \x96 5 \x80 & caf\xE9\r\n";                // Windows-1252
+  const std::string neu = "\xEF\xBB\xBF" "Gr\xC3\xBC\xC3\x9F" "e \xE2\x80\xAF\xCE\xB1\n";  // UTF-8
+  Anlegen(seiten / "alt.txt", alt);
+  Anlegen(seiten / "neu.txt", neu);
+  Anlegen(seiten / "ascii.txt", "schon &auml; fertig\n");
+
+  Ergebnis e = Aufruf(ordner.Pfad(), {"-p", "-a", "-s", "seiten"});
+  EXPECT_EQ(e.code, 1);
+  EXPECT_EQ(e.aus, "seiten/alt.txt\nseiten/neu.txt\n");
+  e = Aufruf(ordner.Pfad(), {"-i", "-a", "-s", "seiten"});
+  EXPECT_EQ(e.code, 0);
+  EXPECT_EQ(e.fehler, "");
+  EXPECT_EQ(Inhalt(seiten / "alt.txt"), "&bdquo;Zitat&ldquo; &ndash; 5 &euro; &amp; caf&eacute;\r\n");
+  EXPECT_EQ(Inhalt(seiten / "neu.txt"), "\xEF\xBB\xBF" "Gr&uuml;&szlig;e &#8239;&alpha;\n");
+  EXPECT_EQ(Inhalt(seiten / "ascii.txt"), "schon &auml; fertig\n");
+  e = Aufruf(ordner.Pfad(), {"-p", "-a", "-s", "seiten"});
+  EXPECT_EQ(e.code, 0);
+  EXPECT_EQ(e.aus, "");
+
+  // The way back: the mark tells UTF-8; a file that is pure ASCII now
+  // needs its encoding named, or it becomes Windows-1252.
+  e = Aufruf(ordner.Pfad(), {"-r", "-a", "-i", "seiten/alt.txt", "seiten/neu.txt"});
+  EXPECT_EQ(e.code, 0);
+  EXPECT_EQ(Inhalt(seiten / "alt.txt"), alt);
+  EXPECT_EQ(Inhalt(seiten / "neu.txt"), neu);
+  EXPECT_EQ(Inhalt(seiten / "ascii.txt"), "schon &auml; fertig\n");
 }
 
 TEST(Befehl, ALargeStandardInputIsConvertedWholeOnAllCores) {
