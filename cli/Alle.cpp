@@ -555,6 +555,7 @@ void Alle::Hin(std::string_view text, Umgebung umgebung, std::string& aus, std::
 void Alle::Rueck(std::string_view text, Umgebung umgebung, std::string& aus,
                  std::string_view davor) const {
   const bool utf8 = kodierung_ == Kodierung::Utf8;
+  const std::size_t anfang = aus.size();  // what is before belongs to no run of ours
   aus.reserve(aus.size() + text.size());
   std::size_t lauf = 0;
   for (std::size_t i = text.find('&'); i != std::string_view::npos; i = text.find('&', i)) {
@@ -580,8 +581,9 @@ void Alle::Rueck(std::string_view text, Umgebung umgebung, std::string& aus,
     aus.append(text, lauf, i - lauf);
     lauf = i;
     if (geht && umgebung != Umgebung::Klartext) {
-      const bool offen = Offen(aus, davor);
-      const char vorher = Letztes(aus, davor);
+      const std::string_view geschrieben = std::string_view(aus).substr(anfang);
+      const bool offen = Offen(geschrieben, davor);
+      const char vorher = Letztes(geschrieben, davor);
       for (std::size_t k = 0; k < anzahl && geht; ++k)
         geht = AufSeiteErlaubt(zeichen[k], umgebung, k == 0 ? vorher : '\0', k == 0 && offen);
     }

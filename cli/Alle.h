@@ -21,6 +21,7 @@ int InWindows1252(char32_t zeichen);
 // Where a run of characters stands. On a page a decoded character must not
 // change the document a browser builds, and what it may not be depends on
 // where it lands; a plain text file has no such bounds.
+// Text stands for RCDATA (title, textarea) as well: the same holds there.
 enum class Umgebung { Klartext, Text, WertDoppelt, WertEinfach, WertOhne };
 
 // --alle: every character outside ASCII to a reference (its HTML 4.01
@@ -32,10 +33,10 @@ class Alle {
   Alle(Liste liste, Kodierung kodierung, bool schonend);
 
   // Appends the conversion of all of `text` to `aus`. The text must end
-  // where a run ends or where Rueckhalt cut it. `davor` is what was
-  // written just before `text` in the same run and is no longer in `aus`
-  // (a few dozen bytes are enough); on a page, it tells whether a decoded
-  // character would join a reference that is open there.
+  // where a run ends or where Rueckhalt cut it. `davor` is the end of what
+  // was written for the same run before `text` (kLaengsteReferenz bytes
+  // are enough; empty where the run begins); on a page, it tells whether a
+  // decoded character would join a reference that is open there.
   void Umwandeln(std::string_view text, Umgebung umgebung, std::string& aus,
                  std::string_view davor = {}) const;
 

@@ -391,6 +391,65 @@ INSTANTIATE_TEST_SUITE_P(
                       Lauf{"SchonendUtf8", Liste::MitKlammer, Kodierung::Utf8, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// --- On a page ------------------------------------------------------------
+
+// A run of a page, with verbatim bytes in front that the converter must
+// not take for part of the run.
+std::string AufSeite(Liste liste, Kodierung kodierung, Umgebung umgebung, const std::string& text,
+                     const std::string& davor = "") {
+  const std::string vorn = "<p title=&x>";
+  std::string aus = vorn;
+  Alle(liste, kodierung, false).Umwandeln(text, umgebung, aus, davor);
+  return aus.substr(vorn.size());
+}
+
+TEST(AlleAufSeiten, NoDecodedCharacterChangesWhatTheBrowserBuilds) {
+  const struct {
+    const char* name;
+    Umgebung umgebung;
+    std::string text;
+    std::string erwartet;
+    std::string davor;
+  } faelle[] = {
+      {"characters", Umgebung::Text, "&auml;&eacute;&#8364;&quot;&#39;", "\xE4\xE9\x80\"'"},
+      {"markup stays", Umgebung::Text, "&amp;&lt;&gt;&#38;&#60;&AMP", "&amp;&lt;&gt;&#38;&#60;&AMP"},
+      {"CR, LF, NUL stay", Umgebung::Text, "&#13;&#10;&#0;", "&#13;&#10;&#0;"},
+      {"no tag after a raw <", Umgebung::Text, "a<&#98; a<&#47;b a<&#33; a<&#32;", "a<&#98; a<&#47;b a<&#33; a< "},
+      {"no end tag after a raw </", Umgebung::Text, "</&#116;", "</&#116;"},
+      {"nothing that joins an open reference", Umgebung::Text, "&x&#97; &amp&#59; &&#35;48; x&#97;",
+       "&x&#97; &amp&#59; &&#35;48; xa"},
+      {"a reference open in the piece before", Umgebung::Text, "&#99;", "&#99;", "&ab"},
+      {"a word in the piece before", Umgebung::Text, "&#99;", "c", "ab"},
+      {"old names in text", Umgebung::Text, "&auml=1 &aumlx", "\xE4=1 \xE4x"},
+      {"old names in a value", Umgebung::WertDoppelt, "&auml=1 &aumlx &auml &auml&#61;",
+       "&auml=1 &aumlx \xE4 \xE4="},
+      {"double quotes", Umgebung::WertDoppelt, "&quot;&#39;&lt;", "&quot;'&lt;"},
+      {"single quotes", Umgebung::WertEinfach, "&quot;&#39;", "\"&#39;"},
+      {"unquoted", Umgebung::WertOhne, "&quot;a&#39;&#32;&#9;&#61;&#96;&gt;&auml;",
+       "&quot;a&#39;&#32;&#9;&#61;&#96;&gt;\xE4"},
+  };
+  for (const auto& fall : faelle)
+    EXPECT_EQ(AufSeite(Liste::Rueck, Kodierung::Cp1252, fall.umgebung, fall.text, fall.davor), fall.erwartet)
+        << fall.name;
+}
+
+TEST(AlleAufSeiten, ForwardKeepsEveryAmpersandABrowserDecodesAndMarkupCharactersInValues) {
+  const struct {
+    const char* name;
+    Umgebung umgebung;
+    std::string text;
+    std::string erwartet;
+  } faelle[] = {
+      {"text", Umgebung::Text, "a<b & &amp; &x &#1 &#x; \xE4\x80", "a&lt;b &amp; &amp; &amp;x &#1 &amp;#x; &auml;&euro;"},
+      {"old name in text", Umgebung::Text, "&auml=1", "&auml=1"},
+      {"double-quoted value", Umgebung::WertDoppelt, "<>'&auml=1&auml;&auml\xE4", "<>'&amp;auml=1&auml;&auml&auml;"},
+      {"unquoted value", Umgebung::WertOhne, "a&b\xE9", "a&amp;b&eacute;"},
+  };
+  for (const auto& fall : faelle)
+    EXPECT_EQ(AufSeite(Liste::MitKlammer, Kodierung::Cp1252, fall.umgebung, fall.text), fall.erwartet)
+        << fall.name;
+}
+
 // --- Streams --------------------------------------------------------------
 
 class Datei {
