@@ -314,7 +314,6 @@ struct Avx2 {
 };
 #endif
 
-
 unsigned ErstesBit(std::uint64_t maske) { return static_cast<unsigned>(__builtin_ctzll(maske)); }
 
 // A window of 64 bytes grows into at most 640, and a copy may write 64
