@@ -102,7 +102,9 @@ std::string InBloecken(const Filter& filter, const std::string& text, std::vecto
     const bool letzter = i + 1 == schnitte.size();
     const std::size_t halt = filter.Umwandeln(block, letzter, aus);
     EXPECT_LT(halt, kLaengsteReferenz);
-    if (!letzter) EXPECT_EQ(halt, filter.Rueckhalt(block.substr(block.size() - std::min(block.size(), kLaengsteReferenz - 1))));
+    // The threads of the reader find the tail from the last bytes alone.
+    if (!letzter)
+      EXPECT_EQ(halt, filter.Rueckhalt(block.substr(block.size() - std::min(block.size(), kLaengsteReferenz - 1))));
     ergebnis += aus;
     rest = block.substr(block.size() - halt);
     von = bis;
