@@ -235,6 +235,13 @@ bool AufSeiteErlaubt(char32_t zeichen, Umgebung umgebung, char vorher, bool offe
       return false;
     default: break;
   }
+  // A control character or a noncharacter is an error where it stands raw
+  // in a page, and parsers differ in what they make of it; as a reference
+  // it is read alike everywhere.
+  const bool steuer = (zeichen < 0x20 && zeichen != '\t' && zeichen != '\f') ||
+                      (zeichen >= 0x7F && zeichen <= 0x9F);
+  const bool nicht = (zeichen >= 0xFDD0 && zeichen <= 0xFDEF) || (zeichen & 0xFFFE) == 0xFFFE;
+  if (steuer || nicht) return false;
   const bool fortsetzend = zeichen < 0x80 && (IstAlnum(static_cast<char>(zeichen)) ||
                                               zeichen == ';' || zeichen == '=' || zeichen == '#');
   if (fortsetzend && offen) return false;

@@ -416,6 +416,8 @@ TEST(AlleAufSeiten, NoDecodedCharacterChangesWhatTheBrowserBuilds) {
       {"characters", Umgebung::Text, "&auml;&eacute;&#8364;&quot;&#39;", "\xE4\xE9\x80\"'"},
       {"markup stays", Umgebung::Text, "&amp;&lt;&gt;&#38;&#60;&AMP", "&amp;&lt;&gt;&#38;&#60;&AMP"},
       {"CR, LF, NUL stay", Umgebung::Text, "&#13;&#10;&#0;", "&#13;&#10;&#0;"},
+      {"controls and noncharacters stay", Umgebung::Text, "&#1;&#x7F;&#129;&#xFDD0;&#xFFFF;&#9;&#12;",
+       "&#1;&#x7F;&#129;&#xFDD0;&#xFFFF;\t\f"},
       {"no tag after a raw <", Umgebung::Text, "a<&#98; a<&#47;b a<&#33; a<&#32;", "a<&#98; a<&#47;b a<&#33; a< "},
       {"no end tag after a raw </", Umgebung::Text, "</&#116;", "</&#116;"},
       {"nothing that joins an open reference", Umgebung::Text, "&x&#97; &amp&#59; &&#35;48; x&#97;",
