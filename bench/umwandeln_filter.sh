@@ -75,15 +75,30 @@ cmp <("$programm" -a <"$korpus" | "$programm" -r -a -k cp1252) "$korpus" \
 cmp <("$programm" -a <"$utf8_korpus" | "$programm" -r -a -k utf-8) "$utf8_korpus" \
   || { echo "--alle und -r --alle geben in UTF-8 nicht das Original" >&2; exit 1; }
 utf8_groesse=$(stat -c %s "$utf8_korpus")
-read -r a_wand a_cpu <<<"$(bestes : eval '"$programm" -a <"$korpus"')"
-read -r l_wand l_cpu <<<"$(bestes : eval '"$programm" <"$korpus"')"
+# The list and --alle take turns, so that both meet the same moments of
+# load; besides the best times, the median of the ratios of each pair.
+paarweise() {
+  local i a l TIMEFORMAT='%3R %3U %3S' quotienten=()
+  a_wand=""; l_wand=""
+  for ((i = 0; i < runs; i++)); do
+    { time "$programm" -a <"$korpus" >/dev/null; } 2>"$arbeit/zeit"; read -r a _ <"$arbeit/zeit"
+    { time "$programm" <"$korpus" >/dev/null; } 2>"$arbeit/zeit"; read -r l _ <"$arbeit/zeit"
+    [ -n "$a_wand" ] && ! awk "BEGIN{exit !($a < $a_wand)}" || a_wand=$a
+    [ -n "$l_wand" ] && ! awk "BEGIN{exit !($l < $l_wand)}" || l_wand=$l
+    quotienten+=("$(awk "BEGIN{print $l / ($a > 0 ? $a : 0.001)}")")
+  done
+  median=$(printf '%s\n' "${quotienten[@]}" | sort -g | awk '{q[NR] = $1} END {print q[int((NR + 1) / 2)]}')
+}
+paarweise
+read -r _ a_cpu <<<"$(bestes : eval '"$programm" -a <"$korpus"')"
+read -r _ l_cpu <<<"$(bestes : eval '"$programm" <"$korpus"')"
 read -r au_wand au_cpu <<<"$(bestes : eval '"$programm" -a <"$utf8_korpus"')"
 read -r ak_wand ak_cpu <<<"$(bestes : eval '"$programm" -a -k utf-8 <"$utf8_korpus"')"
 printf '   --alle, Windows-1252  %6.3f s  %5s MB/s   (Prozessor %.3f s, %s MB/s)\n' \
   "$a_wand" "$(mbs "$groesse" "$a_wand")" "$a_cpu" "$(mbs "$groesse" "$a_cpu")"
 printf '   die Liste, daneben    %6.3f s  %5s MB/s   (Prozessor %.3f s, %s MB/s)\n' \
   "$l_wand" "$(mbs "$groesse" "$l_wand")" "$l_cpu" "$(mbs "$groesse" "$l_cpu")"
-echo "   Liste / --alle: $(mal "$l_wand" "$a_wand")x (Prozessorzeit $(mal "$l_cpu" "$a_cpu")x; mindestens 1)"
+echo "   Liste / --alle: $(mal "$l_wand" "$a_wand")x, Median der Paare $(mal "$median" 1)x (Prozessorzeit $(mal "$l_cpu" "$a_cpu")x; mindestens 1)"
 printf '   --alle, UTF-8 (%s Bytes)  %6.3f s  %5s MB/s   (Prozessor %.3f s, %s MB/s; mindestens 500 MB/s)\n' \
   "$utf8_groesse" "$au_wand" "$(mbs "$utf8_groesse" "$au_wand")" "$au_cpu" "$(mbs "$utf8_groesse" "$au_cpu")"
 # Most of the rest is the check that the whole file is UTF-8, before the

@@ -116,7 +116,6 @@ class Namen {
   struct Eintrag {
     std::array<char, 16> text{};  // padded, to be copied whole
     std::size_t laenge = 0;
-    std::string_view Sicht() const { return {text.data(), laenge}; }
   };
   static const Namen& Alle() {
     static const Namen namen;
@@ -407,8 +406,9 @@ Alle::Alle(Liste liste, Kodierung kodierung, bool schonend)
   }
   for (unsigned b = 0x80; b < 0x100; ++b) {
     const char32_t zeichen = AusWindows1252(static_cast<unsigned char>(b));
-    if (const Namen::Eintrag* name = Namen::Alle().Von(zeichen)) {
-      setzen(b, name->Sicht());
+    const std::string_view name = Html4Name(zeichen);
+    if (!name.empty()) {
+      setzen(b, "&" + std::string(name) + ";");
     } else {
       ersatz_[b].laenge = static_cast<std::uint8_t>(Dezimal(zeichen, ersatz_[b].text.data()));
     }
@@ -473,7 +473,8 @@ void Alle::Hin(std::string_view text, Umgebung umgebung, std::string& aus, std::
   const bool klammern =
       liste_ == Liste::MitKlammer && (umgebung == Umgebung::Klartext || umgebung == Umgebung::Text);
   const bool utf8 = kodierung_ == Kodierung::Utf8;
-  const Namen& namen = Namen::Alle();
+  // Built on first use: Windows-1252 needs no more than the table above.
+  const Namen* const namen = utf8 ? &Namen::Alle() : nullptr;
   const bool undPruefen = schonend_ || umgebung != Umgebung::Klartext;
   const auto* anfang = reinterpret_cast<const unsigned char*>(text.data());
   const auto* ende = anfang + text.size();
@@ -521,7 +522,7 @@ void Alle::Hin(std::string_view text, Umgebung umgebung, std::string& aus, std::
       ziel += n;
       return n;
     }
-    if (const Namen::Eintrag* name = namen.Von(zeichen)) {
+    if (const Namen::Eintrag* name = namen->Von(zeichen)) {
       std::memcpy(ziel, name->text.data(), name->text.size());
       ziel += name->laenge;
     } else {
