@@ -5,7 +5,9 @@
 #   2. -i on a tree of 10,000 small HTML pages, beside
 #      find ... -exec sed -i ... {} \;   and   find ... -exec sed -i ... {} +
 #   3. the peak memory of 200 MB through standard input, from a file and
-#      through a pipe.
+#      through a pipe, as text and as a page, and of the same file rewritten with -i;
+#   4. a page as large as the corpus, made of it with a tag every line or
+#      so, read as a page (--seite) beside the same bytes as plain text.
 #
 #   bench/umwandeln_filter.sh [BUILD-FOLDER] [RUNS]     (defaults: build, 5)
 #
@@ -133,6 +135,19 @@ printf '   umlautix-umwandeln -i          %6.3f s  (Prozessor %.3f s)\n' "$i_wan
 printf '   find -exec sed -i ... {} \\;    %6.3f s  (Prozessor %.3f s)  %sx\n' "$e_wand" "$e_cpu" "$(mal "$e_wand" "$i_wand")"
 printf '   find -exec sed -i ... {} +     %6.3f s  (Prozessor %.3f s)  %sx\n' "$p_wand" "$p_cpu" "$(mal "$p_wand" "$i_wand")"
 
+# A page of the corpus's lines, each in a tag, every third with two
+# attribute values and one with a reference in its value, behind a head
+# with a style and a script; cut to the corpus's size.
+seite="$arbeit/seite.html"
+{
+  printf '<!DOCTYPE html>\r\n<html><head><meta charset="windows-1252"><title>Spr\xfcche</title>\r\n'
+  printf '<style>p { margin: 0 } a[href~="&"] { color: red }</style>\r\n'
+  printf '<script>if (a && b) { s = "<b>Gr\xfc\xdfe</b>"; }</script></head><body>\r\n'
+  awk '{ if (NR % 3 == 0) printf "<p class=\"z\" title=\"Zeile %d\">%s</p>\n", NR, $0
+         else if (NR % 3 == 1) printf "<br>%s\n", $0
+         else printf "<a href=\"s.html?z=%d&amp;a=1\">%s</a>\n", NR, $0 }' "$korpus"
+} >"$seite"
+truncate -s "$groesse" "$seite"
 echo "3. Speicher bei 200 MB durch die Standardeingabe"
 gross="$arbeit/gross.txt"
 cat "$korpus" "$korpus" "$korpus" "$korpus" >"$gross"
@@ -141,4 +156,18 @@ spitze() { /usr/bin/time -f '%M' -o "$arbeit/zeit" "$@" >/dev/null; cat "$arbeit
 datei_kb=$(spitze "$programm" <"$gross")
 rohr_kb=$(cat "$gross" | spitze "$programm")
 rohr_utf8_kb=$(cat "$gross" | spitze "$programm" -k utf-8 -m)
-echo "   aus einer Datei: $((datei_kb / 1024)) MB, durch ein Rohr: $((rohr_kb / 1024)) MB, durch ein Rohr mit -k utf-8 -m: $((rohr_utf8_kb / 1024)) MB (höchstens 64 MB)"
+vor_ort_kb=$(spitze "$programm" -i "$gross")
+cat "$seite" "$seite" "$seite" "$seite" >"$gross"
+truncate -s 200000000 "$gross"
+rohr_seite_kb=$(cat "$gross" | spitze "$programm" --seite -m)
+echo "   aus einer Datei: $((datei_kb / 1024)) MB, durch ein Rohr: $((rohr_kb / 1024)) MB, durch ein Rohr mit -k utf-8 -m: $((rohr_utf8_kb / 1024)) MB, eine Seite durch ein Rohr mit --seite -m: $((rohr_seite_kb / 1024)) MB (höchstens 64 MB)"
+echo "   dieselbe Datei mit -i: $((vor_ort_kb / 1024)) MB (höchstens 64 MB)"
+rm -f "$gross"
+
+echo "4. Eine HTML-Seite aus dem Korpus ($groesse Bytes, ein Tag je Zeile oder so), Standardeingabe nach /dev/null, bestes von $runs"
+read -r seite_wand seite_cpu <<<"$(bestes : eval '"$programm" --seite <"$seite"')"
+read -r text_wand text_cpu <<<"$(bestes : eval '"$programm" <"$seite"')"
+printf '   als Seite (--seite)  %6.3f s  %5s MB/s   (Prozessor %.3f s, %s MB/s)\n' \
+  "$seite_wand" "$(mbs "$groesse" "$seite_wand")" "$seite_cpu" "$(mbs "$groesse" "$seite_cpu")"
+printf '   als Text             %6.3f s  %5s MB/s   (Prozessor %.3f s, %s MB/s)\n' \
+  "$text_wand" "$(mbs "$groesse" "$text_wand")" "$text_cpu" "$(mbs "$groesse" "$text_cpu")"

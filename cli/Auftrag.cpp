@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
-#include "Html.h"
 #include "Meldungen.h"
 #include "Textdatei.h"
 
@@ -22,17 +24,31 @@ std::string Ordner(const std::string& pfad) {
   return schraegstrich == 0 ? "/" : pfad.substr(0, schraegstrich);
 }
 
-// The converted text of a file that is rewritten in place. The safe save
-// takes the whole text at once; a large one is kept in an unnamed file
-// beside the target and handed over mapped, so that memory stays small
-// whatever the size of the file.
-class Ablage {
+bool AllesNach(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// The converted text of a file that is rewritten in place. A large one is
+// kept in an unnamed file and handed to the save in mapped windows, so
+// that memory stays small whatever the size of the file. That file lies
+// beside the target where it may, else in the temporary folder: a folder
+// the user may not write must not stop a large file that a small one in
+// the same place would not.
+class Ablage : public Textquelle {
  public:
   explicit Ablage(std::string ordner) : ordner_(std::move(ordner)) {}
   Ablage(const Ablage&) = delete;
   Ablage& operator=(const Ablage&) = delete;
-  ~Ablage() {
-    if (abbild_ != nullptr) ::munmap(abbild_, laenge_);
+  ~Ablage() override {
     if (fd_ >= 0) ::close(fd_);
   }
 
@@ -49,55 +65,89 @@ class Ablage {
     Schreiben(bytes);
   }
 
-  std::string_view Inhalt() {
-    if (fd_ < 0) return speicher_;
-    if (laenge_ == 0) return {};
-    void* abbild = ::mmap(nullptr, laenge_, PROT_READ, MAP_SHARED, fd_, 0);
-    if (abbild == MAP_FAILED) throw TextdateiFehler(Art::Erstellen, errno);
-    abbild_ = abbild;
-    return {static_cast<const char*>(abbild), laenge_};
+  std::size_t Groesse() const override { return fd_ < 0 ? speicher_.size() : laenge_; }
+
+  bool SchreibenNach(int ziel) const override {
+    if (fd_ < 0) return AllesNach(ziel, speicher_);
+    for (std::size_t stelle = 0; stelle < laenge_; stelle += kFenster) {
+      const std::size_t laenge = std::min(kFenster, laenge_ - stelle);
+      void* abbild = ::mmap(nullptr, laenge, PROT_READ, MAP_SHARED, fd_, static_cast<off_t>(stelle));
+      if (abbild == MAP_FAILED) return false;
+      (void)::madvise(abbild, laenge, MADV_SEQUENTIAL);
+      const bool gut = AllesNach(ziel, std::string_view(static_cast<const char*>(abbild), laenge));
+      const int grund = errno;
+      ::munmap(abbild, laenge);
+      errno = grund;
+      if (!gut) return false;
+    }
+    return true;
   }
 
  private:
   static constexpr std::size_t kImSpeicher = std::size_t{16} << 20;
+  static constexpr std::size_t kFenster = std::size_t{8} << 20;  // a multiple of the page size
 
   void Oeffnen() {
-    fd_ = ::open(ordner_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd_ < 0) {
-      std::string muster = ordner_ + "/.umlautix-XXXXXX";
+    const char* tmp = std::getenv("TMPDIR");
+    int grund = 0;
+    for (const std::string& ort : {ordner_, std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp"),
+                                   std::string("/tmp")}) {
+      fd_ = ::open(ort.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+      if (fd_ >= 0) return;
+      std::string muster = ort + "/.umlautix-XXXXXX";
       fd_ = ::mkostemp(muster.data(), O_CLOEXEC);
-      if (fd_ < 0) throw TextdateiFehler(Art::Erstellen, errno);
-      ::unlink(muster.c_str());
+      if (fd_ >= 0) {
+        ::unlink(muster.c_str());
+        return;
+      }
+      if (grund == 0) grund = errno;
     }
+    throw TextdateiFehler(Art::Schreiben, grund);
   }
 
   void Schreiben(std::string_view bytes) {
-    while (!bytes.empty()) {
-      const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) throw TextdateiFehler(Art::Schreiben, n < 0 ? errno : ENOSPC);
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-      laenge_ += static_cast<std::size_t>(n);
-    }
+    if (!AllesNach(fd_, bytes)) throw TextdateiFehler(Art::Schreiben, errno);
+    laenge_ += bytes.size();
   }
 
   std::string ordner_;
   std::string speicher_;
   int fd_ = -1;
   std::size_t laenge_ = 0;
-  void* abbild_ = nullptr;
 };
 
+// A pipe or socket named for -i.
+struct KeineDatei {};
+
+// An input named on the command line, or standard input. Opened without
+// waiting, so that a named pipe without a writer cannot hold the run.
 class Eingabe {
  public:
-  explicit Eingabe(const std::string& pfad) {
+  Eingabe(const std::string& pfad, Ziel ziel) {
     if (pfad == "-") {
       fd_ = STDIN_FILENO;
       return;
     }
-    fd_ = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    fd_ = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd_ < 0) throw TextdateiFehler(Art::Oeffnen, errno);
     eigen_ = true;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) throw TextdateiFehler(Art::Oeffnen, errno);
+    if (S_ISDIR(st.st_mode)) throw TextdateiFehler(Art::Oeffnen, EISDIR);
+    // The editor's rule: a device has no end of its own (/dev/zero) or
+    // waits for input (a terminal), and holds no document.
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) throw TextdateiFehler(Art::Geraet, 0);
+    if (!S_ISREG(st.st_mode)) {
+      // A pipe or socket cannot be rewritten in place; read, it is waited
+      // for as the editor waits for one.
+      if (ziel == Ziel::VorOrt) throw KeineDatei();
+      strom_ = true;
+      return;
+    }
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0)
+      throw TextdateiFehler(Art::Oeffnen, errno);
+    if (!DateistandLesen(fd_, stand_)) throw TextdateiFehler(Art::Oeffnen, errno);
   }
   Eingabe(const Eingabe&) = delete;
   Eingabe& operator=(const Eingabe&) = delete;
@@ -105,10 +155,15 @@ class Eingabe {
     if (eigen_) ::close(fd_);
   }
   int fd() const { return fd_; }
+  bool Strom() const { return strom_; }
+  // The file as it was opened.
+  const Dateistand& Stand() const { return stand_; }
 
  private:
   int fd_ = -1;
   bool eigen_ = false;
+  bool strom_ = false;
+  Dateistand stand_;
 };
 
 }  // namespace
@@ -117,12 +172,7 @@ AusgabeFehler::AusgabeFehler(int fehlernummer)
     : std::runtime_error("standard output"), fehlernummer_(fehlernummer) {}
 
 void AufAusgabe(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw AusgabeFehler(n < 0 ? errno : ENOSPC);
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+  if (!AllesNach(STDOUT_FILENO, bytes)) throw AusgabeFehler(errno);
 }
 
 Bericht Bearbeiten(const Fund& fund, const Einstellungen& einstellung,
@@ -134,42 +184,47 @@ Bericht Bearbeiten(const Fund& fund, const Einstellungen& einstellung,
     return bericht;
   }
   const bool standard = fund.pfad == "-";
-  if (!standard && !einstellung.html && einstellung.strom.liste != Liste::OhneKlammer &&
-      IstHtmlDokument(fund.pfad)) {
-    bericht.fehler = HtmlMeldung(fund.pfad);
-    bericht.fehlgeschlagen = true;
-    return bericht;
-  }
+  const bool seite = standard ? einstellung.seite : IstSeite(fund.pfad);
   StromEinstellung strom = einstellung.strom;
+  strom.seite = seite && !einstellung.alsText;
   // Standard input has no name to tell HTML by; a declaration in it is
   // the best there is.
-  strom.metaBeachten = standard || IstHtmlDokument(fund.pfad);
+  strom.metaBeachten = standard || seite;
 
   try {
-    Eingabe eingabe(fund.pfad);
+    const Zugang zugang(fund.pfad);
+    Eingabe eingabe(zugang.Pfad(), einstellung.ziel);
+    if (eingabe.Strom()) strom.fristen = Lesefristen{};
     switch (einstellung.ziel) {
       case Ziel::Ausgabe:
         bericht.geaendert = Stroemen(eingabe.fd(), strom, ausgabe).Geaendert();
         break;
       case Ziel::Pruefen:
         bericht.geaendert = Stroemen(eingabe.fd(), strom, [](std::string_view) {}).Geaendert();
-        if (bericht.geaendert) bericht.ausgabe = fund.pfad + '\n';
+        if (bericht.geaendert) bericht.ausgabe = fund.pfad + (einstellung.null ? '\0' : '\n');
         break;
       case Ziel::VorOrt: {
-        Ablage ablage(Ordner(fund.pfad));
+        Ablage ablage(Ordner(zugang.Pfad()));
         bericht.geaendert =
             Stroemen(eingabe.fd(), strom, [&](std::string_view b) { ablage.Anhaengen(b); })
                 .Geaendert();
         // A file with nothing to convert keeps its time stamp.
-        if (bericht.geaendert) TextdateiSchreiben(fund.pfad, ablage.Inhalt());
+        if (!bericht.geaendert) break;
+        if (einstellung.vorDemSpeichern) einstellung.vorDemSpeichern(fund.pfad);
+        TextdateiSchreiben(zugang.Pfad(), ablage, &eingabe.Stand());
         break;
       }
     }
   } catch (const TextdateiFehler& fehler) {
-    bericht.fehler = Dateimeldung(fehler, standard ? std::string("Standardeingabe") : fund.pfad);
+    bericht.fehler = Dateimeldung(fehler, fund.pfad);
     bericht.fehlgeschlagen = true;
   } catch (const KodierungFehler& fehler) {
-    bericht.fehler = MitPunkt(fund.pfad + ": " + fehler.what());
+    bericht.fehler = MitPunkt(Benannt(fund.pfad) + ": " + fehler.what());
+    bericht.fehlgeschlagen = true;
+  } catch (const KeineDatei&) {
+    bericht.fehler = Benannt(fund.pfad) +
+                     " kann nicht an Ort und Stelle umgeschrieben werden. Sie ist keine "
+                     "gew\xC3\xB6hnliche Datei.";
     bericht.fehlgeschlagen = true;
   }
   return bericht;

@@ -15,7 +15,12 @@ enum class Ziel { Ausgabe, VorOrt, Pruefen };
 struct Einstellungen {
   StromEinstellung strom;
   Ziel ziel = Ziel::Ausgabe;
-  bool html = false;  // -m and -r may change .htm and .html files
+  bool null = false;  // -0: the names that -p prints end with NUL, not a line break
+  // Runs between reading a file and saving it with -i, where another
+  // program may change the file; a test's second writer acts here.
+  std::function<void(const std::string& pfad)> vorDemSpeichern;
+  bool seite = false;    // standard input is an HTML page
+  bool alsText = false;  // pages too are converted as plain text, as the editor does
 };
 
 // What became of one input.

@@ -1,10 +1,13 @@
 #include "Baum.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <set>
 #include <utility>
 
@@ -26,50 +29,113 @@ std::string Verbinden(const std::string& ordner, const char* name) {
   return !ordner.empty() && ordner.back() == '/' ? ordner + name : ordner + '/' + name;
 }
 
-void Durchlaufen(const std::string& ordner, std::vector<Fund>& funde) {
-  DIR* d = ::opendir(ordner.c_str());
+Fund Unerreichbar(const char* art, const std::string& pfad, int fehler) {
+  return {pfad, MitPunkt(std::string(art) + " \"" + pfad + "\" kann nicht ge\xC3\xB6" "ffnet werden. " +
+                         Systemgrund(fehler))};
+}
+
+// Walks the folder open as fd (taken over) that pfad names.
+void Durchlaufen(int fd, const std::string& ordner, std::vector<Fund>& funde) {
+  DIR* d = ::fdopendir(fd);
   if (d == nullptr) {
     const int fehler = errno;
-    funde.push_back({ordner, MitPunkt("Ordner " + ordner + " kann nicht ge\xC3\xB6" "ffnet werden. " +
-                                      Systemgrund(fehler))});
+    ::close(fd);
+    funde.push_back(Unerreichbar("Ordner", ordner, fehler));
     return;
   }
   std::vector<std::string> namen;
+  errno = 0;
   while (const dirent* eintrag = ::readdir(d)) {
     const std::string_view name = eintrag->d_name;
     if (name != "." && name != "..") namen.emplace_back(name);
   }
-  ::closedir(d);
+  if (errno != 0) funde.push_back(Unerreichbar("Ordner", ordner, errno));
   std::sort(namen.begin(), namen.end());
 
+  const int ort = ::dirfd(d);
   for (const std::string& name : namen) {
     const std::string pfad = Verbinden(ordner, name.c_str());
     struct stat st {};
-    if (::lstat(pfad.c_str(), &st) != 0) continue;  // gone since it was listed
+    if (::fstatat(ort, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno != ENOENT) funde.push_back(Unerreichbar("Datei", pfad, errno));
+      continue;  // gone since it was listed
+    }
     if (S_ISDIR(st.st_mode)) {
-      Durchlaufen(pfad, funde);
+      // Not followed should it have become a link since.
+      const int unter = ::openat(ort, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (unter < 0)
+        funde.push_back(Unerreichbar("Ordner", pfad, errno));
+      else
+        Durchlaufen(unter, pfad, funde);
     } else if (HatTextEndung(name)) {
-      // A link counts as what it points at; one to a folder is not entered.
-      if (S_ISLNK(st.st_mode) && ::stat(pfad.c_str(), &st) != 0) continue;
+      // A link counts as what it points at; one to a folder is not entered,
+      // and one that leads nowhere is no file.
+      if (S_ISLNK(st.st_mode) && ::fstatat(ort, name.c_str(), &st, 0) != 0) {
+        if (errno != ENOENT) funde.push_back(Unerreichbar("Datei", pfad, errno));
+        continue;
+      }
       if (S_ISREG(st.st_mode)) funde.push_back({pfad, {}});
     }
   }
+  ::closedir(d);
 }
 
 }  // namespace
 
 bool HatTextEndung(std::string_view name) {
-  return EndetMit(name, ".txt") || EndetMit(name, ".htm") || EndetMit(name, ".html");
+  return EndetMit(name, ".txt") || IstSeite(name);
+}
+
+bool IstSeite(std::string_view name) {
+  return EndetMit(name, ".htm") || EndetMit(name, ".html") || EndetMit(name, ".shtml");
+}
+
+Zugang::Zugang(const std::string& pfad) : pfad_(pfad) {
+  if (pfad.size() < PATH_MAX) return;
+  const std::size_t schnitt = pfad.rfind('/');
+  // Folder by folder, each step short enough, from where the path starts.
+  int ordner = ::open(pfad.front() == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  std::size_t anfang = 0;
+  while (ordner >= 0 && anfang < schnitt) {
+    // As many whole folder names as fit into one step.
+    std::size_t ende = pfad.find('/', anfang);
+    while (ende < schnitt) {
+      const std::size_t weiter = pfad.find('/', ende + 1);
+      if (weiter - anfang >= PATH_MAX) break;
+      ende = weiter;
+    }
+    const std::string stueck = pfad.substr(anfang, ende - anfang);
+    const int naechster =
+        stueck.empty() ? ordner : ::openat(ordner, stueck.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (naechster != ordner) ::close(ordner);
+    ordner = naechster;
+    anfang = ende + 1;
+  }
+  // Where a folder on the way cannot be opened, the long path itself tells
+  // why when it is used.
+  if (ordner < 0) return;
+  ordner_ = ordner;
+  pfad_ = "/proc/self/fd/" + std::to_string(ordner) + pfad.substr(schnitt);
+}
+
+Zugang::~Zugang() {
+  if (ordner_ >= 0) ::close(ordner_);
 }
 
 std::vector<Fund> Sammeln(const std::vector<std::string>& pfade) {
   std::vector<Fund> funde;
   for (const std::string& pfad : pfade) {
     struct stat st {};
-    if (pfad != "-" && ::stat(pfad.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-      Durchlaufen(pfad, funde);
-    else
+    const Zugang zugang(pfad);
+    if (pfad == "-" || ::stat(zugang.Pfad().c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
       funde.push_back({pfad, {}});  // opening it tells what is wrong
+      continue;
+    }
+    const int fd = ::open(zugang.Pfad().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+      funde.push_back(Unerreichbar("Ordner", pfad, errno));
+    else
+      Durchlaufen(fd, pfad, funde);
   }
   return funde;
 }
@@ -80,7 +146,7 @@ void OhneDoppelte(std::vector<Fund>& funde) {
                              [&](const Fund& fund) {
                                struct stat st {};
                                if (!fund.fehler.empty() || fund.pfad == "-" ||
-                                   ::stat(fund.pfad.c_str(), &st) != 0)
+                                   ::stat(Zugang(fund.pfad).Pfad().c_str(), &st) != 0)
                                  return false;
                                return !gesehen.insert({st.st_dev, st.st_ino}).second;
                              }),

@@ -13,14 +13,37 @@ struct Fund {
   std::string fehler;
 };
 
-// Whether a file found in a folder is converted: .txt, .htm, .html in any
-// letter case.
+// A path that system calls take whatever its length. A path longer than
+// the system allows (PATH_MAX) is reached through a descriptor of its
+// folder, opened piece by piece and held while the Zugang lives, as
+// /proc/self/fd/N/name; a shorter one is used as it is.
+class Zugang {
+ public:
+  explicit Zugang(const std::string& pfad);
+  ~Zugang();
+  Zugang(const Zugang&) = delete;
+  Zugang& operator=(const Zugang&) = delete;
+  const std::string& Pfad() const { return pfad_; }
+
+ private:
+  std::string pfad_;
+  int ordner_ = -1;
+};
+
+// Whether a file found in a folder is converted: .txt and the pages, in
+// any letter case.
 bool HatTextEndung(std::string_view name);
+
+// Whether a file is an HTML page by its name: .htm, .html or .shtml in any
+// letter case.
+bool IstSeite(std::string_view name);
 
 // The inputs that the command line names, in its order. A named file is
 // taken whatever its name; a named folder gives its text files, folder by
 // folder in the order of their names. Symbolic links to folders inside a
 // folder are not followed, and only regular files are taken from one.
+// Folders are walked through descriptors, so depth and the length of a
+// path do not matter; what cannot be reached comes back with its error.
 std::vector<Fund> Sammeln(const std::vector<std::string>& pfade);
 
 // Drops every later name of a file already in the list (a second link to

@@ -1,6 +1,6 @@
 #include "Meldungen.h"
 
-#include "Html.h"
+#include <cerrno>
 
 namespace umlautix::cli {
 
@@ -9,10 +9,15 @@ std::string MitPunkt(std::string text) {
   return text;
 }
 
+std::string Benannt(const std::string& pfad) {
+  return pfad == "-" ? std::string("Standardeingabe") : "Datei \"" + pfad + "\"";
+}
+
 std::string Dateimeldung(const TextdateiFehler& fehler, const std::string& pfad) {
   const std::string grund = Systemgrund(fehler.Fehlernummer());
+  const std::string name = Benannt(pfad);
   const auto oeffnen = [&](const std::string& warum) {
-    return MitPunkt("Datei " + pfad + " kann nicht ge\xC3\xB6" "ffnet werden. " + warum);
+    return MitPunkt(name + (pfad == "-" ? " kann nicht gelesen werden. " : " kann nicht ge\xC3\xB6" "ffnet werden. ") + warum);
   };
   switch (fehler.art()) {
     case TextdateiFehler::Art::Oeffnen:
@@ -22,21 +27,19 @@ std::string Dateimeldung(const TextdateiFehler& fehler, const std::string& pfad)
     case TextdateiFehler::Art::KeineDaten:
       return oeffnen("Ihre Daten kommen nicht in angemessener Zeit");
     case TextdateiFehler::Art::Erstellen:
-      return MitPunkt("Datei \"" + pfad + "\" kann nicht erstellt werden. " + grund);
+      // The filter only ever rewrites a file that exists: what failed is
+      // writing it, or (immutable, append-only) changing it at all.
+      return MitPunkt(name + (fehler.Fehlernummer() == EPERM ? " kann nicht ge\xC3\xA4ndert werden. "
+                                                            : " kann nicht geschrieben werden. ") +
+                      grund);
+    case TextdateiFehler::Art::Veraendert:
+      return name + " wurde w\xC3\xA4hrend der Umwandlung ver\xC3\xA4ndert und bleibt, wie sie ist.";
     case TextdateiFehler::Art::Schreiben:
     case TextdateiFehler::Art::Kapazitaet:
       break;
   }
   // The editor names no file here, having only one; a filter must.
-  return MitPunkt(pfad + ": Stream-Schreibfehler. " + grund);
-}
-
-std::string HtmlMeldung(const std::string& pfad) {
-  std::string text = Warnmeldung(pfad);
-  text.erase(text.rfind('\r'));
-  for (char& c : text)
-    if (c == '\r') c = ' ';
-  return text + " Die Datei bleibt, wie sie ist; --html wandelt sie trotzdem um.";
+  return MitPunkt(name + ": Stream-Schreibfehler. " + grund);
 }
 
 }  // namespace umlautix::cli

@@ -3,6 +3,8 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string_view>
 
 namespace umlautix::cli {
 
@@ -10,7 +12,7 @@ const char* const kProgramm = "umlautix-umwandeln";
 
 namespace {
 
-enum : int { kHtml = 256, kVersion };
+enum : int { kAlsText = 256, kSeite, kVersion };
 
 const option kLang[] = {
     {"ohne-klammern", no_argument, nullptr, 'o'},
@@ -21,11 +23,52 @@ const option kLang[] = {
     {"schonend", no_argument, nullptr, 's'},
     {"pruefen", no_argument, nullptr, 'p'},
     {"kodierung", required_argument, nullptr, 'k'},
-    {"html", no_argument, nullptr, kHtml},
+    {"null", no_argument, nullptr, '0'},
+    {"seite", no_argument, nullptr, kSeite},
+    {"als-text", no_argument, nullptr, kAlsText},
+    // The old name, from when -m and -r refused pages without it.
+    {"html", no_argument, nullptr, kAlsText},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
 };
+
+bool Lang(const char* argument) { return std::string_view(argument).substr(0, 2) == "--"; }
+
+// The name of a long option as it was written, without "=value".
+std::string NameVon(const char* argument) {
+  const std::string_view a = argument;
+  return std::string(a.substr(0, a.find('=')));
+}
+
+// What is wrong with the option that getopt refused: an unknown short
+// option, a long one that is unknown or ambiguous, or a value given to one
+// that takes none. Which one it was is told by optopt: the value of an
+// option that exists, 0 for a long one it could not tell, else the letter.
+std::string Fehlgriff(const char* argument) {
+  const std::string geschrieben = Lang(argument) ? NameVon(argument).substr(2) : std::string();
+  // Two names may share a value (--html and --als-text): the one written
+  // is the one to name.
+  for (const option& o : kLang)
+    if (o.name != nullptr && ::optopt != 0 && o.val == ::optopt && Lang(argument) &&
+        std::string_view(o.name).substr(0, geschrieben.size()) == geschrieben)
+      return std::string("Option --") + o.name + " nimmt keinen Wert an (\xC2\xBB" + argument + "\xC2\xAB)";
+  if (::optopt != 0) {
+    const unsigned char z = static_cast<unsigned char>(::optopt);
+    if (z > ' ' && z < 0x7F) return std::string("ung\xC3\xBCltige Option -- '") + static_cast<char>(z) + "'";
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%02X", z);
+    return std::string("ung\xC3\xBCltige Option -- Byte ") + hex;
+  }
+  const std::string& name = geschrieben;
+  std::string moeglich;
+  for (const option& o : kLang)
+    if (o.name != nullptr && std::string_view(o.name).substr(0, name.size()) == name)
+      moeglich += (moeglich.empty() ? "--" : ", --") + std::string(o.name);
+  if (moeglich.find(',') != std::string::npos)
+    return "Option \xC2\xBB--" + name + "\xC2\xAB ist mehrdeutig: " + moeglich;
+  return std::string("unbekannte Option \xC2\xBB") + NameVon(argument) + "\xC2\xAB";
+}
 
 }  // namespace
 
@@ -37,8 +80,8 @@ std::string Hilfetext() {
          "Ohne PFAD, und f\xC3\xBCr den PFAD -, wird die Standardeingabe auf die Standardausgabe\n"
          "umgewandelt. Dateien werden nacheinander auf die Standardausgabe geschrieben,\n"
          "mit -i an Ort und Stelle umgeschrieben. Ein Ordner wird mit allen Unterordnern\n"
-         "durchsucht und liefert seine Dateien auf .txt, .htm und .html (gro\xC3\x9F oder klein);\n"
-         "Verkn\xC3\xBCpfungen auf Ordner werden dabei nicht verfolgt.\n"
+         "durchsucht und liefert seine Dateien auf .txt, .htm, .html und .shtml (gro\xC3\x9F\n"
+         "oder klein); Verkn\xC3\xBCpfungen auf Ordner werden dabei nicht verfolgt.\n"
          "\n"
          "  -o, --ohne-klammern  & \xC3\xA4 \xC3\x84 \xC3\xB6 \xC3\x96 \xC3\xBC \xC3\x9C \xC3\x9F in Referenzen umwandeln (Vorgabe)\n"
          "  -m, --mit-klammern   ebenso, und dazu \" < >\n"
@@ -52,13 +95,21 @@ std::string Hilfetext() {
          "  -s, --schonend       ein &, das schon eine Zeichenreferenz beginnt (&name;\n"
          "                       oder &#...;), stehen lassen: ein zweiter Lauf \xC3\xA4ndert nichts\n"
          "  -p, --pruefen        nichts \xC3\xA4ndern; jede Datei nennen, die sich \xC3\xA4ndern w\xC3\xBCrde\n"
+         "  -0, --null           mit -p jeden Namen mit einem NUL-Byte statt einem\n"
+         "                       Zeilenumbruch beenden (f\xC3\xBCr xargs -0)\n"
          "  -k, --kodierung=KOD  auto, cp1252 oder utf-8 (Vorgabe: auto)\n"
-         "      --html           -m und -r auch auf .htm- und .html-Dateien anwenden\n"
+         "      --seite          die Standardeingabe als HTML-Seite lesen\n"
+         "      --als-text       auch HTML-Seiten als reinen Text umwandeln, wie der\n"
+         "                       Editor es tut (--html ist ein anderer Name daf\xC3\xBCr)\n"
          "  -h, --help           diese Hilfe zeigen und beenden\n"
          "      --version        die Version zeigen und beenden\n"
          "\n"
-         "Mit -m und -r gingen in HTML-Dateien s\xC3\xA4mtliche Tags verloren; ohne --html\n"
-         "bleiben solche Dateien daher unver\xC3\xA4ndert, und die \xC3\xBC" "brigen werden umgewandelt.\n"
+         "HTML-Seiten (.htm, .html, .shtml, mit --seite die Standardeingabe) werden\n"
+         "gelesen, wie ein Browser sie liest: Nur Text und Attributwerte \xC3\xA4ndern sich,\n"
+         "und nur so, dass der Browser dasselbe zeigt. Tags, Kommentare, Skripte und\n"
+         "Styles bleiben Byte f\xC3\xBCr Byte; ein &, das schon eine Zeichenreferenz beginnt,\n"
+         "bleibt stehen (wie mit -s); \" < > werden nur im Text zu Referenzen; -r l\xC3\xA4sst\n"
+         "&amp; &lt; &gt; stehen, und &quot; in Attributwerten in \"...\".\n"
          "\n"
          "Mit --alle wird ein Text reines ASCII und zeigt sich gleich, ob der Server\n"
          "Windows-1252, ISO-8859-1 oder UTF-8 ank\xC3\xBCndigt. Steuerzeichen U+0080 bis U+009F,\n"
@@ -71,6 +122,15 @@ std::string Hilfetext() {
          "Mehrbyte-Zeichen UTF-8 und alles andere Windows-1252, und eine HTML-Datei aus\n"
          "reinem ASCII folgt ihrer Angabe <meta charset=...>. Die Ausgabe beh\xC3\xA4lt Kodierung\n"
          "und Byte-Order-Mark der Eingabe; was nicht umgewandelt wird, bleibt Byte f\xC3\xBCr Byte.\n"
+         "Eine Byte-Order-Mark von UTF-16 oder UTF-32 wird abgelehnt, was -k auch sagt.\n"
+         "Eine Datei wird ganz gepr\xC3\xBC" "ft; die Standardeingabe und eine Pipe lassen sich nicht\n"
+         "zweimal lesen und werden nach ihren ersten 8 MiB beurteilt. Sind diese reines\n"
+         "ASCII, folgt die Standardeingabe ihrer Angabe <meta charset=...>. Eine Pipe, die\n"
+         "als PFAD genannt ist, muss ihre Daten wie im Editor z\xC3\xBCgig liefern (2 s Pause,\n"
+         "10 s insgesamt); Ger\xC3\xA4te werden abgelehnt.\n"
+         "\n"
+         "-s erkennt Referenzen bis 40 Zeichen L\xC3\xA4nge (mit & und ;); ein & vor einer\n"
+         "l\xC3\xA4ngeren wird zu &amp;.\n"
          "\n"
          "Beenden mit 0, wenn alles umgewandelt ist; mit 1, wenn -p eine Datei gefunden\n"
          "hat, die sich \xC3\xA4ndern w\xC3\xBCrde; mit 2, wenn ein Pfad fehlgeschlagen ist oder der\n"
@@ -98,8 +158,7 @@ Optionen Auswerten(int argc, char* argv[]) {
   ::opterr = 0;  // the messages below are German
   ::optind = 1;
   for (;;) {
-    const int vorher = ::optind;
-    const int c = ::getopt_long(argc, argv, ":omraispk:h", kLang, nullptr);
+    const int c = ::getopt_long(argc, argv, ":omraispk:h0", kLang, nullptr);
     if (c == -1) break;
     switch (c) {
       case 'o': strom.liste = Liste::OhneKlammer; break;
@@ -109,26 +168,33 @@ Optionen Auswerten(int argc, char* argv[]) {
       case 'i': vorOrt = true; break;
       case 's': schonend = true; break;
       case 'p': pruefen = true; break;
-      case kHtml: o.einstellung.html = true; break;
+      case '0': o.einstellung.null = true; break;
+      case kSeite: o.einstellung.seite = true; break;
+      case kAlsText: o.einstellung.alsText = true; break;
       case 'h': o.hilfe = true; return o;
       case kVersion: o.version = true; return o;
       case 'k': {
         const std::string wert = ::optarg;
-        if (wert == "auto")
+        std::string klein = wert;
+        std::transform(klein.begin(), klein.end(), klein.begin(), [](char z) {
+          return z >= 'A' && z <= 'Z' ? static_cast<char>(z - 'A' + 'a') : z;
+        });
+        if (klein == "auto")
           strom.kodierung.reset();
-        else if (wert == "cp1252" || wert == "windows-1252")
+        else if (klein == "cp1252" || klein == "windows-1252")
           strom.kodierung = Kodierung::Cp1252;
-        else if (wert == "utf-8" || wert == "utf8")
+        else if (klein == "utf-8" || klein == "utf8")
           strom.kodierung = Kodierung::Utf8;
         else
           return falsch("ung\xC3\xBCltige Kodierung \xC2\xBB" + wert + "\xC2\xAB (auto, cp1252 oder utf-8)");
         break;
       }
       case ':':
-        return falsch(std::string("Option ") + argv[vorher] + " braucht einen Wert");
+        return falsch("Option " + (Lang(argv[::optind - 1]) ? NameVon(argv[::optind - 1])
+                                                             : std::string("-") + static_cast<char>(::optopt)) +
+                      " braucht einen Wert");
       default:
-        if (::optopt != 0) return falsch(std::string("ung\xC3\xBCltige Option -- '") + static_cast<char>(::optopt) + "'");
-        return falsch(std::string("unbekannte Option \xC2\xBB") + argv[vorher] + "\xC2\xAB");
+        return falsch(Fehlgriff(argv[::optind - 1]));
     }
   }
   o.pfade.assign(argv + ::optind, argv + argc);
@@ -136,6 +202,8 @@ Optionen Auswerten(int argc, char* argv[]) {
   if (vorOrt && pruefen) return falsch("-i und -p schlie\xC3\x9F" "en einander aus");
   if (schonend && strom.liste == Liste::Rueck)
     return falsch("-s gilt nur f\xC3\xBCr die Umwandlung in Referenzen, nicht mit -r");
+  if (o.einstellung.seite && o.einstellung.alsText)
+    return falsch("--seite und --als-text schlie\xC3\x9F" "en einander aus");
   if (vorOrt && (o.pfade.empty() || std::count(o.pfade.begin(), o.pfade.end(), "-") != 0))
     return falsch("-i braucht Dateien oder Ordner, nicht die Standardeingabe");
   strom.schonend = schonend;

@@ -11,12 +11,15 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include "Erkennung.h"
+#include "Listenumsetzer.h"
+#include "Seite.h"
 #include "Textdatei.h"
 
 namespace umlautix::cli {
@@ -42,16 +45,24 @@ class Puffer {
   std::size_t groesse_;
 };
 
+const char* const kUtf16 = "UTF-16 und UTF-32 werden nicht unterst\xC3\xBCtzt";
+
 // Below this many pieces a file is not worth more threads.
 constexpr std::size_t kMindestensStuecke = 8;
 
 // Reads into buf from `fuellung` on until `bis` bytes are there or the
-// input ends; returns whether it ended.
-bool Lesen(int fd, char* buf, std::size_t groesse, std::size_t& fuellung, std::size_t bis) {
+// input ends; returns whether it ended. A non-blocking pipe is waited for
+// within the waechter's limits.
+bool Lesen(int fd, char* buf, std::size_t groesse, std::size_t& fuellung, std::size_t bis,
+           const Stromwaechter* waechter = nullptr) {
   while (fuellung < bis) {
     const ssize_t n = ::read(fd, buf + fuellung, groesse - fuellung);
     if (n < 0) {
       if (errno == EINTR) continue;
+      if (waechter != nullptr && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        waechter->Warten(fd);
+        continue;
+      }
       throw TextdateiFehler(TextdateiFehler::Art::Oeffnen, errno);
     }
     if (n == 0) return true;
@@ -83,7 +94,7 @@ bool Verschieden(std::string_view ein, std::string_view aus) {
 struct Vorlauf {
   off_t weiter;  // where the conversion stopped
   std::uint64_t geschrieben;
-  bool gleichLangGeaendert;
+  bool gleichLangGeaendert = false;
 };
 
 // Converts the regular file fd from `von` on, in pieces of `stueck` bytes
@@ -102,7 +113,7 @@ Vorlauf ParallelUmwandeln(int fd, off_t von, off_t bis, const Filter& filter, st
   std::size_t dran = 0;  // the piece whose bytes go out next
   bool aufhoeren = false;
   std::exception_ptr ausnahme;
-  Vorlauf vorlauf{von, 0, false};
+  Vorlauf vorlauf{von, 0};
 
   auto arbeiter = [&] {
     Puffer ein(kLaengsteReferenz + stueck);
@@ -163,14 +174,131 @@ Vorlauf ParallelUmwandeln(int fd, off_t von, off_t bis, const Filter& filter, st
   return vorlauf;
 }
 
+// Where a piece of a page that would begin at `bei` in `bytes` begins: after
+// the first line break in the next few KiB, where a page is mostly in its
+// text; or at `bei` when there is none.
+constexpr std::size_t kZeilenSuche = 4096;
+std::size_t Seitengrenze(const char* bytes, std::size_t bei, std::size_t ende) {
+  const std::size_t bis = std::min(ende, bei + kZeilenSuche);
+  const void* zeile = std::memchr(bytes + bei, '\n', bis - bei);
+  return zeile == nullptr ? bei : static_cast<std::size_t>(static_cast<const char*>(zeile) - bytes) + 1;
+}
+
+// A page from `von` on, in pieces on `faeden` threads, as ParallelUmwandeln
+// does with text. A page's state depends on all before it, so each thread
+// reads its piece with a scanner of its own that starts fresh, as if the
+// piece began in text; in the order of the pieces, `seite`, which has read
+// everything before, checks that it has come to the piece's beginning in
+// a state where that is so, and takes over the piece's end state; where it
+// has not, it reads the piece again itself. Pieces begin after a line
+// break near their nominal place, where pages are mostly in text.
+Vorlauf ParallelSeite(int fd, off_t von, off_t bis, Seite& seite, const Umsetzer& umsetzer,
+                      std::size_t stueck, unsigned faeden,
+                      const std::function<void(std::string_view)>& schreiben) {
+  const std::size_t anzahl = static_cast<std::size_t>(bis - von) / stueck;
+  std::atomic<std::size_t> naechstes{0};
+  std::mutex sperre;
+  std::condition_variable reihe;
+  std::size_t dran = 0;
+  bool aufhoeren = false;
+  std::exception_ptr ausnahme;
+  Vorlauf vorlauf{von, 0};
+
+  auto arbeiter = [&] {
+    try {
+      const std::unique_ptr<Umsetzer> eigener = umsetzer.Kopie();
+      // The piece with the bytes the scanner may hold back before it, and
+      // enough after it to find where the next piece begins.
+      Puffer ein(kSeiteRueckhalt + stueck + kZeilenSuche);
+      std::string aus, nochmal;
+      for (std::size_t k; (k = naechstes++) < anzahl;) {
+        const off_t nominal = von + static_cast<off_t>(k * stueck);
+        const std::size_t davor = k == 0 ? 0 : kSeiteRueckhalt;
+        const std::size_t soll = davor + stueck + kZeilenSuche;
+        const std::size_t gelesen = LesenAb(fd, ein.daten(), soll, nominal - static_cast<off_t>(davor));
+        const bool ganz = gelesen >= davor + stueck;
+        std::size_t anfang = davor, ende = davor + stueck, rest = 0;
+        Seite probe(*eigener);
+        probe.Protokollieren();
+        if (ganz) {
+          if (k > 0) anfang = Seitengrenze(ein.daten(), davor, gelesen);
+          // The last piece ends where the caller goes on; the others where
+          // the next begins.
+          if (k + 1 < anzahl) ende = Seitengrenze(ein.daten(), davor + stueck, gelesen);
+          rest = probe.Umwandeln(std::string_view(ein.daten() + anfang, ende - anfang), false, aus);
+        }
+        std::unique_lock<std::mutex> halt(sperre);
+        reihe.wait(halt, [&] { return dran == k || aufhoeren; });
+        if (aufhoeren) return;
+        if (!ganz) {
+          aufhoeren = true;
+          reihe.notify_all();
+          return;
+        }
+        halt.unlock();
+        const off_t basis = nominal - static_cast<off_t>(davor);
+        const std::size_t wo = static_cast<std::size_t>(vorlauf.weiter - basis);
+        std::string_view raus;
+        if (wo == anfang && seite.Neutral() && !probe.FremdGesehen()) {
+          seite.Fortsetzen(probe);
+          raus = aus;
+        } else {
+          rest = seite.Umwandeln(std::string_view(ein.daten() + wo, ende - wo), false, nochmal);
+          raus = nochmal;
+        }
+        if (!raus.empty()) schreiben(raus);
+        halt.lock();
+        vorlauf.geschrieben += raus.size();
+        vorlauf.weiter = basis + static_cast<off_t>(ende - rest);
+        ++dran;
+        reihe.notify_all();
+      }
+    } catch (...) {
+      std::lock_guard<std::mutex> halt(sperre);
+      if (!ausnahme) ausnahme = std::current_exception();
+      aufhoeren = true;
+      reihe.notify_all();
+    }
+  };
+
+  std::vector<std::thread> weitere;
+  for (unsigned t = 1; t < std::min<std::size_t>(faeden, anzahl); ++t) {
+    try {
+      weitere.emplace_back(arbeiter);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  arbeiter();
+  for (std::thread& t : weitere) t.join();
+  if (ausnahme) std::rethrow_exception(ausnahme);
+  return vorlauf;
+}
+
+// What a page's text and attribute values become.
+std::unique_ptr<Umsetzer> SeitenUmsetzerMachen(const StromEinstellung& einstellung, Kodierung kodierung) {
+  return ListenUmsetzer(einstellung.liste, kodierung);
+}
+
 }  // namespace
+
+std::size_t OffeneFolge(std::string_view anfang) {
+  // The lead byte of a cut sequence stands among the last three bytes.
+  const std::size_t n = anfang.size();
+  for (std::size_t zurueck = 1; zurueck <= std::min<std::size_t>(3, n); ++zurueck) {
+    const auto b = static_cast<unsigned char>(anfang[n - zurueck]);
+    if ((b & 0xC0) == 0x80) continue;
+    const std::size_t laenge = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    return laenge > zurueck ? laenge - zurueck : 0;
+  }
+  return 0;
+}
 
 Kodierung KodierungErkennen(std::string_view anfang, bool ganz, bool metaBeachten,
                             const std::function<bool(Utf8Pruefer&)>& rest) {
   switch (BomAm(anfang)) {
     case Bom::Utf8: return Kodierung::Utf8;
-    case Bom::Utf16oder32:
-      throw KodierungFehler("UTF-16 und UTF-32 werden nicht unterst\xC3\xBCtzt");
+    case Bom::Utf16oder32: throw KodierungFehler(kUtf16);
     case Bom::Keine: break;
   }
   Utf8Pruefer pruefer;
@@ -190,7 +318,8 @@ StromErgebnis Stroemen(int fd, const StromEinstellung& einstellung,
                        const std::function<void(std::string_view)>& schreiben) {
   // A piece is always longer than the longest tail a piece can leave, so
   // every round moves on.
-  const std::size_t stueck = std::max(einstellung.stueck, kLaengsteReferenz);
+  const std::size_t stueck =
+      std::max(einstellung.stueck, einstellung.seite ? 2 * kSeiteRueckhalt : kLaengsteReferenz);
   const std::size_t arbeit = 2 * stueck + kLaengsteReferenz;
   struct stat st {};
   const bool datei = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
@@ -202,14 +331,28 @@ StromErgebnis Stroemen(int fd, const StromEinstellung& einstellung,
   std::size_t anfangsgroesse = vorausLesen ? std::max(einstellung.fenster, arbeit) : arbeit;
   if (datei && st.st_size >= 0 && static_cast<std::uint64_t>(st.st_size) < anfangsgroesse)
     anfangsgroesse = static_cast<std::size_t>(st.st_size) + 1;
-  Puffer buf(anfangsgroesse);
+  std::optional<Stromwaechter> waechter;
+  if (einstellung.fristen) waechter.emplace(*einstellung.fristen);
+  const Stromwaechter* const frist = waechter ? &*waechter : nullptr;
+  // Room for the rest of a UTF-8 sequence that the window cuts.
+  Puffer buf(anfangsgroesse + (vorausLesen ? 3 : 0));
   std::size_t fuellung = 0;
-  bool eof = Lesen(fd, buf.daten(), buf.groesse(), fuellung,
-                   vorausLesen ? buf.groesse() : std::min(buf.groesse(), stueck + kLaengsteReferenz));
+  bool eof = vorausLesen ? Lesen(fd, buf.daten(), anfangsgroesse, fuellung, anfangsgroesse, frist)
+                        : Lesen(fd, buf.daten(), buf.groesse(), fuellung,
+                                std::min(buf.groesse(), stueck + kLaengsteReferenz), frist);
+  // A sequence cut off by the end of the window says nothing either way:
+  // its remaining bytes decide, or the end of the input.
+  if (vorausLesen && !eof)
+    eof = Lesen(fd, buf.daten(), buf.groesse(), fuellung,
+                fuellung + OffeneFolge(std::string_view(buf.daten(), fuellung)), frist);
   StromErgebnis ergebnis;
   ergebnis.gelesen = fuellung;
 
   if (einstellung.kodierung) {
+    // A given encoding cannot make UTF-16 or UTF-32 bytes a text of one
+    // byte per character: converting them would corrupt the file.
+    if (BomAm(std::string_view(buf.daten(), fuellung)) == Bom::Utf16oder32)
+      throw KodierungFehler(kUtf16);
     ergebnis.kodierung = *einstellung.kodierung;
   } else {
     std::function<bool(Utf8Pruefer&)> rest;
@@ -244,13 +387,22 @@ StromErgebnis Stroemen(int fd, const StromEinstellung& einstellung,
     ergebnis.geschrieben = bom;
   }
   std::size_t anfang = bom;
-  if (datei && !eof && einstellung.faeden > 1) {
+  std::unique_ptr<Umsetzer> umsetzer;
+  std::unique_ptr<Seite> seite;
+  if (einstellung.seite) {
+    umsetzer = SeitenUmsetzerMachen(einstellung, ergebnis.kodierung);
+    seite = std::make_unique<Seite>(*umsetzer);
+  }
+  // A page goes on all cores only with converters for the other threads.
+  if (datei && !eof && einstellung.faeden > 1 && (!seite || umsetzer->Kopie())) {
     // What was read so far is read again by the threads.
     const off_t jetzt = ::lseek(fd, 0, SEEK_CUR);
     const off_t von = jetzt - static_cast<off_t>(fuellung);
     if (jetzt >= 0 && st.st_size - von >= static_cast<off_t>(kMindestensStuecke * stueck)) {
-      const Vorlauf vorlauf = ParallelUmwandeln(fd, von + static_cast<off_t>(bom), st.st_size, filter,
-                                                stueck, einstellung.faeden, schreiben);
+      const off_t nachBom = von + static_cast<off_t>(bom);
+      const Vorlauf vorlauf =
+          seite ? ParallelSeite(fd, nachBom, st.st_size, *seite, *umsetzer, stueck, einstellung.faeden, schreiben)
+                : ParallelUmwandeln(fd, nachBom, st.st_size, filter, stueck, einstellung.faeden, schreiben);
       if (::lseek(fd, vorlauf.weiter, SEEK_SET) < 0)
         throw TextdateiFehler(TextdateiFehler::Art::Oeffnen, errno);
       ergebnis.gelesen = static_cast<std::uint64_t>(vorlauf.weiter - von);
@@ -269,13 +421,14 @@ StromErgebnis Stroemen(int fd, const StromEinstellung& einstellung,
       anfang = 0;
       buf.Mindestens(arbeit, fuellung);
       const std::size_t vorher = fuellung;
-      eof = Lesen(fd, buf.daten(), buf.groesse(), fuellung, stueck + kLaengsteReferenz);
+      eof = Lesen(fd, buf.daten(), buf.groesse(), fuellung, stueck + kLaengsteReferenz, frist);
       ergebnis.gelesen += fuellung - vorher;
     }
     const std::size_t ende = std::min(fuellung, anfang + stueck);
     const bool letzter = eof && ende == fuellung;
+    const std::string_view block(buf.daten() + anfang, ende - anfang);
     const std::size_t rest =
-        filter.Umwandeln(std::string_view(buf.daten() + anfang, ende - anfang), letzter, aus);
+        seite ? seite->Umwandeln(block, letzter, aus) : filter.Umwandeln(block, letzter, aus);
     ergebnis.geschrieben += aus.size();
     if (!filter.AendertLaenge() && !ergebnis.gleichLangGeaendert)
       ergebnis.gleichLangGeaendert =

@@ -9,6 +9,7 @@
 
 #include "Erkennung.h"
 #include "Filter.h"
+#include "Textdatei.h"
 
 namespace umlautix::cli {
 
@@ -17,6 +18,9 @@ struct StromEinstellung {
   std::optional<Kodierung> kodierung;  // none: decided by the bytes
   bool schonend = false;
   bool alle = false;  // every character outside ASCII (--alle)
+  // The input is an HTML page: only its text and attribute values change,
+  // and only so that a browser shows the same (Seite.h).
+  bool seite = false;
   // Whether a pure-ASCII input follows its own <meta charset>.
   bool metaBeachten = false;
   // How much of a pipe is read ahead to decide the encoding, and the size
@@ -27,6 +31,10 @@ struct StromEinstellung {
   // How many threads convert a large regular file, each its own pieces;
   // `schreiben` then runs on them, one at a time and in order.
   unsigned faeden = 1;
+  // A pipe named on the command line is read as the editor reads one, so
+  // that one without data cannot hold the run forever; standard input is a
+  // stream without limits. The descriptor is then non-blocking.
+  std::optional<Lesefristen> fristen;
 };
 
 struct StromErgebnis {
@@ -44,6 +52,10 @@ class KodierungFehler : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// How many bytes of a UTF-8 sequence that `anfang` cuts off at its end are
+// still to come (0 to 3).
+std::size_t OffeneFolge(std::string_view anfang);
 
 // The encoding of an input that begins with `anfang`. `ganz` says that
 // `anfang` is the whole input; otherwise `rest` (if given) checks the

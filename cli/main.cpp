@@ -1,3 +1,5 @@
+#include <signal.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -18,6 +20,30 @@ void Melden(const std::string& text) {
   std::fputs((std::string(kProgramm) + ": " + text + "\n").c_str(), stderr);
 }
 
+void Ausgabefehler(int fehlernummer) {
+  Melden(MitPunkt("Standardausgabe: Stream-Schreibfehler. " + umlautix::Systemgrund(fehlernummer)));
+}
+
+// An interrupted save leaves nothing behind: the new file's name, if it
+// has one yet, goes, and the program ends as the signal would end it.
+extern "C" void Abbrechen(int signal) {
+  umlautix::ZwischendateienEntfernen();
+  ::raise(signal);  // delivered on return, with the default action again
+}
+
+void AufraeumenBeiSignalen() {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    struct sigaction alt {};
+    // A signal the caller ignores (nohup) stays ignored.
+    if (::sigaction(signal, nullptr, &alt) == 0 && alt.sa_handler == SIG_IGN) continue;
+    struct sigaction neu {};
+    neu.sa_handler = Abbrechen;
+    sigemptyset(&neu.sa_mask);
+    neu.sa_flags = SA_RESETHAND;
+    ::sigaction(signal, &neu, nullptr);
+  }
+}
+
 // Files rewritten in place wait mostly for the disk (every save is synced),
 // so more threads than cores keep the cores busy.
 unsigned Faeden(Ziel ziel) {
@@ -36,9 +62,11 @@ int main(int argc, char* argv[]) {
   }
   if (optionen.hilfe || optionen.version) {
     const std::string text = optionen.hilfe ? Hilfetext() : Versionstext();
-    std::fputs(text.c_str(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 2;
+    if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+    Ausgabefehler(errno);
+    return 2;
   }
+  AufraeumenBeiSignalen();
 
   Einstellungen einstellung = optionen.einstellung;
   // Output goes file by file, so each large file is converted on all cores.
@@ -50,7 +78,8 @@ int main(int argc, char* argv[]) {
   bool fehlgeschlagen = false, geaendert = false;
   auto melden = [&](Bericht& bericht) {
     if (!bericht.fehler.empty()) Melden(bericht.fehler);
-    if (!bericht.ausgabe.empty()) std::fputs(bericht.ausgabe.c_str(), stdout);
+    // Written whole: a name that -0 ends with NUL would stop fputs.
+    if (!bericht.ausgabe.empty()) std::fwrite(bericht.ausgabe.data(), 1, bericht.ausgabe.size(), stdout);
     fehlgeschlagen |= bericht.fehlgeschlagen;
     geaendert |= bericht.geaendert;
   };
@@ -69,7 +98,7 @@ int main(int argc, char* argv[]) {
     }
     if (std::fflush(stdout) != 0) throw AusgabeFehler(errno);
   } catch (const AusgabeFehler& fehler) {
-    Melden(MitPunkt("Standardausgabe: Stream-Schreibfehler. " + umlautix::Systemgrund(fehler.Fehlernummer())));
+    Ausgabefehler(fehler.Fehlernummer());
     return 2;
   }
   if (fehlgeschlagen) return 2;

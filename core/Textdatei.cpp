@@ -8,8 +8,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -40,24 +45,105 @@ class Deskriptor {
   int fd_;
 };
 
-// A new file that is removed again unless it was put in place.
-class Zwischendatei {
- public:
-  explicit Zwischendatei(std::string pfad) : pfad_(std::move(pfad)) {}
-  Zwischendatei(const Zwischendatei&) = delete;
-  Zwischendatei& operator=(const Zwischendatei&) = delete;
-  ~Zwischendatei() {
-    if (!pfad_.empty()) ::unlink(pfad_.c_str());
+// The names of temporary files that exist right now, for a signal handler
+// to remove. Fixed slots of plain memory: the handler may neither lock nor
+// allocate.
+struct Eintrag {
+  std::atomic<bool> belegt{false};
+  std::atomic<bool> gueltig{false};
+  char pfad[PATH_MAX];
+};
+Eintrag zwischennamen[64];
+
+int Eintragen(const std::string& pfad) {
+  if (pfad.size() >= PATH_MAX) return -1;
+  for (int i = 0; i < static_cast<int>(std::size(zwischennamen)); ++i) {
+    Eintrag& e = zwischennamen[i];
+    if (e.belegt.exchange(true)) continue;
+    std::memcpy(e.pfad, pfad.c_str(), pfad.size() + 1);
+    e.gueltig.store(true);
+    return i;
   }
-  const std::string& Pfad() const { return pfad_; }
-  void Behalten() { pfad_.clear(); }
+  return -1;  // more saves at once than slots: this name is not looked after
+}
+
+void Austragen(int platz) {
+  if (platz < 0) return;
+  zwischennamen[platz].gueltig.store(false);
+  zwischennamen[platz].belegt.store(false);
+}
+
+// A new file beside the target. Where the file system allows, it has no
+// name while it is written, so that nothing is left when the program ends
+// early, even by SIGKILL; it is named only to take the target's place.
+// A name it got is removed again unless it was put in place.
+class NeueDatei {
+ public:
+  explicit NeueDatei(const std::string& ordner) : ordner_(ordner) {
+    fd_ = ::open(ordner.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd_ >= 0) return;
+    std::string muster = ordner + "/.umlautix-XXXXXX";
+    fd_ = ::mkostemp(muster.data(), O_CLOEXEC);
+    if (fd_ >= 0) Merken(std::move(muster));
+  }
+  NeueDatei(const NeueDatei&) = delete;
+  NeueDatei& operator=(const NeueDatei&) = delete;
+  ~NeueDatei() {
+    if (fd_ >= 0) ::close(fd_);
+    Entfernen();
+  }
+  int fd() const { return fd_; }
+  const std::string& Name() const { return name_; }
+  int Schliessen() { return ::close(std::exchange(fd_, -1)); }
+
+  // Gives the unnamed file a fresh name in the folder; false with errno
+  // set where it cannot have one.
+  bool Benennen() {
+    if (!name_.empty()) return true;
+    const std::string quelle = "/proc/self/fd/" + std::to_string(fd_);
+    thread_local std::mt19937 zufall{std::random_device{}()};
+    for (int versuch = 0; versuch < 100; ++versuch) {
+      char endung[8];
+      std::snprintf(endung, sizeof endung, "%06x", static_cast<unsigned>(zufall() & 0xFFFFFF));
+      std::string name = ordner_ + "/.umlautix-" + endung;
+      // Registered first: a signal between the link and the registration
+      // would leave the name behind.
+      const int platz = Eintragen(name);
+      int ergebnis = ::linkat(AT_FDCWD, quelle.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+      // Without /proc only a privileged process can link a descriptor.
+      if (ergebnis != 0 && errno == ENOENT)
+        ergebnis = ::linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
+      if (ergebnis == 0) {
+        name_ = std::move(name);
+        platz_ = platz;
+        return true;
+      }
+      const int grund = errno;
+      Austragen(platz);
+      errno = grund;
+      if (grund != EEXIST) return false;
+    }
+    return false;
+  }
+  void Behalten() {
+    Austragen(std::exchange(platz_, -1));
+    name_.clear();
+  }
   void Entfernen() {
-    ::unlink(pfad_.c_str());
-    pfad_.clear();
+    if (!name_.empty()) ::unlink(name_.c_str());
+    Behalten();
   }
 
  private:
-  std::string pfad_;
+  void Merken(std::string name) {
+    platz_ = Eintragen(name);
+    name_ = std::move(name);
+  }
+
+  std::string ordner_;
+  std::string name_;
+  int fd_ = -1;
+  int platz_ = -1;
 };
 
 std::string Ordner(const std::string& pfad) {
@@ -112,9 +198,54 @@ mode_t NeueDateiRechte() {
 
 // A device or a pipe in the target's place is written into, as it always
 // was: putting a new file in its place would remove it.
-void InPlatzSchreiben(int fd, std::string_view text) {
-  if (!Blockierend(fd) || !AllesSchreiben(fd, text)) throw TextdateiFehler(Art::Schreiben, errno);
+void InPlatzSchreiben(int fd, const Textquelle& text) {
+  if (!Blockierend(fd) || !text.SchreibenNach(fd)) throw TextdateiFehler(Art::Schreiben, errno);
 }
+
+class Speichertext : public Textquelle {
+ public:
+  explicit Speichertext(std::string_view text) : text_(text) {}
+  std::size_t Groesse() const override { return text_.size(); }
+  bool SchreibenNach(int fd) const override { return AllesSchreiben(fd, text_); }
+
+ private:
+  std::string_view text_;
+};
+
+void StandSetzen(const struct stat& st, Dateistand& stand) {
+  stand.geraet = st.st_dev;
+  stand.inode = st.st_ino;
+  stand.groesse = st.st_size;
+  stand.geaendertSek = st.st_mtim.tv_sec;
+  stand.geaendertNsek = st.st_mtim.tv_nsec;
+  stand.statusSek = st.st_ctim.tv_sec;
+  stand.statusNsek = st.st_ctim.tv_nsec;
+}
+
+// The last look before the target is replaced or written: someone else may
+// have changed it, or put another file in its place, since it was read.
+class Vergleich {
+ public:
+  Vergleich(const std::string& ziel, const Dateistand* erwartet) : ziel_(ziel), erwartet_(erwartet) {}
+  void Pruefen(int fd) const {
+    if (erwartet_ == nullptr) return;
+    struct stat offen {}, name {};
+    Dateistand jetzt;
+    if (::fstat(fd, &offen) != 0 || ::stat(ziel_.c_str(), &name) != 0)
+      throw TextdateiFehler(Art::Veraendert, errno);
+    StandSetzen(offen, jetzt);
+    const Dateistand& e = *erwartet_;
+    if (name.st_dev != offen.st_dev || name.st_ino != offen.st_ino || jetzt.geraet != e.geraet ||
+        jetzt.inode != e.inode || jetzt.groesse != e.groesse ||
+        jetzt.geaendertSek != e.geaendertSek || jetzt.geaendertNsek != e.geaendertNsek ||
+        jetzt.statusSek != e.statusSek || jetzt.statusNsek != e.statusNsek)
+      throw TextdateiFehler(Art::Veraendert, 0);
+  }
+
+ private:
+  const std::string& ziel_;
+  const Dateistand* erwartet_;
+};
 
 // The names of a file's extended attributes (ACLs among them); none where
 // the file system keeps none, nothing at all where they cannot be listed.
@@ -176,12 +307,14 @@ bool EigenschaftenUebernehmen(int alt, const struct stat& altSt, int neu) {
 // Writes a regular file through its own name, keeping everything but the
 // content. The room for the new text is taken first, so that a full disk
 // refuses before a byte of the old text changes.
-void DateiUeberschreiben(Deskriptor& datei, std::string_view text) {
+void DateiUeberschreiben(Deskriptor& datei, const Textquelle& text, const Vergleich& vergleich) {
   const int fd = datei.get();
   struct stat st {};
   if (::fstat(fd, &st) != 0) throw TextdateiFehler(Art::Schreiben, errno);
-  if (!text.empty()) {
-    const int fehler = ::posix_fallocate(fd, 0, static_cast<off_t>(text.size()));
+  vergleich.Pruefen(fd);
+  const std::size_t groesse = text.Groesse();
+  if (groesse > 0) {
+    const int fehler = ::posix_fallocate(fd, 0, static_cast<off_t>(groesse));
     // A file system that cannot reserve room at all (EOPNOTSUPP, or EBADF
     // from the C library's fallback on a write-only file) is written as it
     // always was.
@@ -191,8 +324,8 @@ void DateiUeberschreiben(Deskriptor& datei, std::string_view text) {
       throw TextdateiFehler(Art::Schreiben, fehler);
     }
   }
-  if (!AllesSchreiben(fd, text)) throw TextdateiFehler(Art::Schreiben, errno);
-  if (::ftruncate(fd, static_cast<off_t>(text.size())) != 0)
+  if (!text.SchreibenNach(fd)) throw TextdateiFehler(Art::Schreiben, errno);
+  if (::ftruncate(fd, static_cast<off_t>(groesse)) != 0)
     throw TextdateiFehler(Art::Schreiben, errno);
   if (::fsync(fd) != 0 && errno != EINVAL) throw TextdateiFehler(Art::Schreiben, errno);
   if (datei.Schliessen() != 0) throw TextdateiFehler(Art::Schreiben, errno);
@@ -211,6 +344,7 @@ const char* TextdateiFehler::what() const noexcept {
     case Art::Kapazitaet: return "text too large";
     case Art::Geraet: return "a device is not a text file";
     case Art::KeineDaten: return "no data within the time allowed";
+    case Art::Veraendert: return "the file was changed by someone else";
   }
   return "text file error";
 }
@@ -262,16 +396,7 @@ std::string TextdateiLesen(const std::string& pfad, std::size_t hoechstens,
   const auto groesse = static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0);
   if (groesse > hoechstens) throw TextdateiFehler(Art::Kapazitaet, 0);
 
-  using Uhr = std::chrono::steady_clock;
-  const Uhr::time_point ende = Uhr::now() + fristen.gesamt;
-  const auto warten = [&] {
-    const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(ende - Uhr::now());
-    if (rest.count() <= 0) throw TextdateiFehler(Art::KeineDaten, 0);
-    pollfd bereit{datei.get(), POLLIN, 0};
-    const int ergebnis = ::poll(&bereit, 1, static_cast<int>(std::min(rest, fristen.pause).count()));
-    if (ergebnis < 0 && errno != EINTR) throw TextdateiFehler(Art::Oeffnen, errno);
-    if (ergebnis == 0) throw TextdateiFehler(Art::KeineDaten, 0);
-  };
+  const Stromwaechter waechter(fristen);
 
   // Room for one byte more than the file has, so that a file that grew
   // since fstat is noticed and read on; never more than one byte beyond
@@ -287,7 +412,7 @@ std::string TextdateiLesen(const std::string& pfad, std::size_t hoechstens,
     if (n < 0) {
       if (errno == EINTR) continue;
       if (strom && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        warten();
+        waechter.Warten(datei.get());
         continue;
       }
       throw TextdateiFehler(Art::Oeffnen, errno);
@@ -301,6 +426,19 @@ std::string TextdateiLesen(const std::string& pfad, std::size_t hoechstens,
   std::string text = ZeilenumbruecheVereinheitlichen(std::move(roh));
   if (text.size() > hoechstens) throw TextdateiFehler(Art::Kapazitaet, 0);
   return text;
+}
+
+Stromwaechter::Stromwaechter(Lesefristen fristen)
+    : ende_(std::chrono::steady_clock::now() + fristen.gesamt), pause_(fristen.pause) {}
+
+void Stromwaechter::Warten(int fd) const {
+  const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(
+      ende_ - std::chrono::steady_clock::now());
+  if (rest.count() <= 0) throw TextdateiFehler(Art::KeineDaten, 0);
+  pollfd bereit{fd, POLLIN, 0};
+  const int ergebnis = ::poll(&bereit, 1, static_cast<int>(std::min(rest, pause_).count()));
+  if (ergebnis < 0 && errno != EINTR) throw TextdateiFehler(Art::Oeffnen, errno);
+  if (ergebnis == 0) throw TextdateiFehler(Art::KeineDaten, 0);
 }
 
 TextdateiLeser::TextdateiLeser(const std::string& pfad, std::size_t hoechstens)
@@ -356,8 +494,21 @@ bool TextdateiLeser::Weiter(std::string& ziel, std::size_t block) {
   return true;
 }
 
+bool DateistandLesen(int fd, Dateistand& stand) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return false;
+  StandSetzen(st, stand);
+  return true;
+}
+
 void TextdateiSchreiben(const std::string& pfad, std::string_view text) {
+  TextdateiSchreiben(pfad, Speichertext(text));
+}
+
+void TextdateiSchreiben(const std::string& pfad, const Textquelle& text,
+                        const Dateistand* erwartet) {
   const std::string ziel = LinkZiel(pfad);
+  const Vergleich vergleich(ziel, erwartet);
 
   // Whether the target can be written is asked of the target itself, before
   // anything is written: a read-only file or file system, or a folder of
@@ -365,6 +516,7 @@ void TextdateiSchreiben(const std::string& pfad, std::string_view text) {
   Deskriptor alt(::open(ziel.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   struct stat altSt {};
   const bool vorhanden = alt.get() >= 0;
+  if (!vorhanden && errno == ENOENT && erwartet != nullptr) throw TextdateiFehler(Art::Veraendert, 0);
   if (!vorhanden && errno != ENOENT) throw TextdateiFehler(Art::Erstellen, errno);
   if (vorhanden && ::fstat(alt.get(), &altSt) != 0) throw TextdateiFehler(Art::Erstellen, errno);
   if (vorhanden && !S_ISREG(altSt.st_mode)) {
@@ -375,53 +527,60 @@ void TextdateiSchreiben(const std::string& pfad, std::string_view text) {
   // A second name would keep the old text after a rename, and only root
   // may give the new file someone else's ownership.
   if (vorhanden && (altSt.st_nlink > 1 || (::geteuid() != 0 && altSt.st_uid != ::geteuid()))) {
-    DateiUeberschreiben(alt, text);
+    DateiUeberschreiben(alt, text, vergleich);
     return;
   }
 
-  std::string muster = Ordner(ziel) + "/.umlautix-XXXXXX";
-  const int fd = ::mkostemp(muster.data(), O_CLOEXEC);
-  if (fd < 0) {
+  NeueDatei neu(Ordner(ziel));
+  if (neu.fd() < 0) {
     // A folder the user may not write still lets a writable file in it be
     // saved, as it always could.
     if (vorhanden) {
-      DateiUeberschreiben(alt, text);
+      DateiUeberschreiben(alt, text, vergleich);
       return;
     }
     throw TextdateiFehler(Art::Erstellen, errno);
   }
-  Zwischendatei zwischen(muster);
-  Deskriptor neu(fd);
 
-  if (!AllesSchreiben(neu.get(), text)) throw TextdateiFehler(Art::Schreiben, errno);
+  if (!text.SchreibenNach(neu.fd())) throw TextdateiFehler(Art::Schreiben, errno);
   // After the write, which clears set-id bits.
   if (!vorhanden) {
-    (void)::fchmod(neu.get(), NeueDateiRechte());
-  } else if (!EigenschaftenUebernehmen(alt.get(), altSt, neu.get())) {
-    neu.Schliessen();
-    zwischen.Entfernen();
-    DateiUeberschreiben(alt, text);
+    (void)::fchmod(neu.fd(), NeueDateiRechte());
+  } else if (!EigenschaftenUebernehmen(alt.get(), altSt, neu.fd())) {
+    neu.Entfernen();
+    DateiUeberschreiben(alt, text, vergleich);
     return;
   }
   // A file system that cannot sync at all (EINVAL) has nothing to report.
-  if (::fsync(neu.get()) != 0 && errno != EINVAL) throw TextdateiFehler(Art::Schreiben, errno);
+  if (::fsync(neu.fd()) != 0 && errno != EINVAL) throw TextdateiFehler(Art::Schreiben, errno);
+  if (!neu.Benennen()) {
+    if (!vorhanden) throw TextdateiFehler(Art::Erstellen, errno);
+    DateiUeberschreiben(alt, text, vergleich);
+    return;
+  }
   if (neu.Schliessen() != 0) throw TextdateiFehler(Art::Schreiben, errno);
 
-  if (::rename(zwischen.Pfad().c_str(), ziel.c_str()) != 0) {
+  if (vorhanden) vergleich.Pruefen(alt.get());
+  if (::rename(neu.Name().c_str(), ziel.c_str()) != 0) {
     // Where the name cannot be replaced (a sticky folder, a file mounted
     // over), the text still goes into the file itself.
     const int grund = errno;
-    zwischen.Entfernen();
+    neu.Entfernen();
     if (!vorhanden) throw TextdateiFehler(Art::Erstellen, grund);
-    DateiUeberschreiben(alt, text);
+    DateiUeberschreiben(alt, text, vergleich);
     return;
   }
-  zwischen.Behalten();
+  neu.Behalten();
 
   // The new name itself must reach the disk too; a failure here cannot
   // harm the text, which is already in place.
   Deskriptor ordner(::open(Ordner(ziel).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (ordner.get() >= 0) (void)::fsync(ordner.get());
+}
+
+void ZwischendateienEntfernen() noexcept {
+  for (Eintrag& e : zwischennamen)
+    if (e.gueltig.load()) ::unlink(e.pfad);
 }
 
 std::string Systemgrund(int fehlernummer) {

@@ -26,6 +26,7 @@ class TextdateiFehler : public std::exception {
     Kapazitaet,  // the text is larger than the reader may take
     Geraet,      // a device, which is never read as a text
     KeineDaten,  // a pipe whose data stopped coming, or came too slowly
+    Veraendert,  // the target is no longer the file that was read
   };
 
   TextdateiFehler(Art art, int fehlernummer);
@@ -43,6 +44,19 @@ class TextdateiFehler : public std::exception {
 struct Lesefristen {
   std::chrono::milliseconds pause{2000};
   std::chrono::milliseconds gesamt{10000};
+};
+
+// Keeps reading a non-blocking pipe within the fristen, counted from its
+// construction: Warten returns once fd has data (or its end) and raises
+// KeineDaten where it came too late.
+class Stromwaechter {
+ public:
+  explicit Stromwaechter(Lesefristen fristen);
+  void Warten(int fd) const;
+
+ private:
+  std::chrono::steady_clock::time_point ende_;
+  std::chrono::milliseconds pause_;
 };
 
 // The whole file at pfad with its line breaks made CR LF. A file, or a
@@ -84,6 +98,30 @@ class TextdateiLeser {
   std::string puffer_;
 };
 
+// What a file was when it was read. A save that is handed it replaces the
+// file only while the name still leads to that file, unchanged: same file
+// system and inode, size, and modification and change times.
+struct Dateistand {
+  unsigned long long geraet = 0;
+  unsigned long long inode = 0;
+  long long groesse = 0;
+  long long geaendertSek = 0, geaendertNsek = 0;
+  long long statusSek = 0, statusNsek = 0;
+};
+
+// The state of the open file fd; false with errno set where it cannot be
+// asked.
+bool DateistandLesen(int fd, Dateistand& stand);
+
+// Bytes to save that need not lie in memory whole.
+class Textquelle {
+ public:
+  virtual ~Textquelle() = default;
+  virtual std::size_t Groesse() const = 0;
+  // Writes every byte to fd; false with errno set where that failed.
+  virtual bool SchreibenNach(int fd) const = 0;
+};
+
 // Writes text to pfad exactly as it is, so that a failed save leaves the
 // previous file whole and a successful one changes nothing but the content.
 // Usually the bytes go to a new file beside the target, which takes the
@@ -95,7 +133,21 @@ class TextdateiLeser {
 // written through its own name instead, after the room for the new text
 // has been reserved on the disk. A symbolic link keeps pointing at its
 // target, which receives the text; a device or pipe is written into.
+// The new file has no name until every byte is on the disk, so that an end
+// of the program at any moment leaves at most a file that
+// ZwischendateienEntfernen removes.
 void TextdateiSchreiben(const std::string& pfad, std::string_view text);
+
+// The same save of the bytes of quelle. With erwartet, the target must
+// still be that file right before it is replaced or its first byte is
+// written, and a missing one is not created; otherwise Veraendert, and
+// nothing was changed.
+void TextdateiSchreiben(const std::string& pfad, const Textquelle& quelle,
+                        const Dateistand* erwartet = nullptr);
+
+// Removes every temporary file that a save in progress has given a name.
+// Safe in a signal handler, which ends the program afterwards.
+void ZwischendateienEntfernen() noexcept;
 
 // The system's reason text for an errno value, in German where the system
 // has German messages, UTF-8, without trailing blanks and points.

@@ -25,7 +25,10 @@ PlattformFehler Meldung(const TextdateiFehler& fehler, const QString& pfad) {
   const QString grund = QString::fromStdString(Systemgrund(fehler.Fehlernummer()));
   switch (fehler.art()) {
     case Art::Oeffnen: return OeffnenFehler(pfad, grund);
-    case Art::Erstellen: return ErstellenFehler(pfad, grund);
+    // The editor hands the save no state to compare with, so Veraendert
+    // cannot come; should it, it is a target that could not be replaced.
+    case Art::Erstellen:
+    case Art::Veraendert: return ErstellenFehler(pfad, grund);
     case Art::Schreiben: return PlattformFehler(QStringLiteral("Stream-Schreibfehler"));
     case Art::Geraet:
       return OeffnenFehler(pfad, QStringLiteral("Sie ist ein Gerät und keine Textdatei"));

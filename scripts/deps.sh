@@ -12,6 +12,7 @@ PAKETE=(
   fonts-liberation fontconfig
   xvfb xauth openbox xdotool wmctrl xclip imagemagick poppler-utils
   fortunes-de
+  libgumbo-dev maint-guide-de debian-reference-de debian-faq-de
   locales-all
   x11-utils x11-xkb-utils desktop-file-utils
   libsm-dev libice-dev dbus-daemon

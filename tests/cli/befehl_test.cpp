@@ -1,10 +1,18 @@
 // The program as a user runs it: options, files, folders, standard input.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <cstring>
 
 #include <algorithm>
 #include <cerrno>
@@ -58,16 +66,46 @@ std::vector<std::string> Namen(const fs::path& ordner) {
   return namen;
 }
 
+// The lines of a text, sorted: a walk meets names in the file system's
+// order, which is not the same everywhere.
+std::vector<std::string> Zeilen(const std::string& text) {
+  std::vector<std::string> zeilen;
+  for (std::size_t von = 0; von < text.size();) {
+    const std::size_t bis = std::min(text.find('\n', von), text.size());
+    zeilen.push_back(text.substr(von, bis - von));
+    von = bis + 1;
+  }
+  std::sort(zeilen.begin(), zeilen.end());
+  return zeilen;
+}
+
+// The files a listing of paths names, each given as the first of `namen`
+// that is the same file, sorted: which of a file's names a walk meets
+// first is the file system's affair, that the file is named once is not.
+std::vector<std::string> Dateien(const fs::path& ordner, const std::string& liste,
+                                 const std::vector<std::string>& namen) {
+  std::vector<std::string> dateien;
+  for (const std::string& zeile : Zeilen(liste)) {
+    const auto name = std::find_if(namen.begin(), namen.end(), [&](const std::string& n) {
+      std::error_code egal;
+      return fs::equivalent(ordner / zeile, ordner / n, egal);
+    });
+    dateien.push_back(name == namen.end() ? zeile : *name);
+  }
+  std::sort(dateien.begin(), dateien.end());
+  return dateien;
+}
+
 struct Ergebnis {
   int code = -1;
   std::string aus;
   std::string fehler;
 };
 
-// Runs the program in `ordner` with `eingabe` on its standard input.
-Ergebnis Aufruf(const fs::path& ordner, std::vector<std::string> argumente, const std::string& eingabe = "") {
-  const fs::path ein = ordner / ".ein", aus = ordner / ".aus", fehler = ordner / ".fehler";
-  Anlegen(ein, eingabe);
+// Starts the program in `ordner` with standard input, output and error
+// from and to the files named; no output file closes standard output.
+pid_t Starten(const fs::path& ordner, std::vector<std::string> argumente, const fs::path& ein,
+              const fs::path& aus, const fs::path& fehler) {
   argumente.insert(argumente.begin(), UMLAUTIX_UMWANDELN);
   std::vector<char*> argv;
   for (auto& a : argumente) argv.push_back(a.data());
@@ -76,13 +114,23 @@ Ergebnis Aufruf(const fs::path& ordner, std::vector<std::string> argumente, cons
   if (kind == 0) {
     if (::chdir(ordner.c_str()) != 0) ::_exit(126);
     ::dup2(::open(ein.c_str(), O_RDONLY), 0);
-    ::dup2(::open(aus.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
     ::dup2(::open(fehler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+    if (aus.empty())
+      ::close(1);
+    else
+      ::dup2(::open(aus.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
+  return kind;
+}
+
+// Runs the program in `ordner` with `eingabe` on its standard input.
+Ergebnis Aufruf(const fs::path& ordner, std::vector<std::string> argumente, const std::string& eingabe = "") {
+  const fs::path ein = ordner / ".ein", aus = ordner / ".aus", fehler = ordner / ".fehler";
+  Anlegen(ein, eingabe);
   int status = 0;
-  ::waitpid(kind, &status, 0);
+  ::waitpid(Starten(ordner, std::move(argumente), ein, aus, fehler), &status, 0);
   Ergebnis e;
   e.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   e.aus = Inhalt(aus);
@@ -119,6 +167,17 @@ TEST(Befehl, HelpAndVersionGoToStandardOutputAndUsageErrorsExit2WithAHint) {
       {"-i with -p", {"-i", "-p", "a.txt"}, "-i und -p schlie\xC3\x9F" "en einander aus"},
       {"-s with -r", {"-r", "-s"}, "-s gilt nur f\xC3\xBCr die Umwandlung in Referenzen, nicht mit -r"},
       {"-i on standard input", {"-i"}, "-i braucht Dateien oder Ordner, nicht die Standardeingabe"},
+      {"-i on standard input by its dash", {"-i", "-"},
+       "-i braucht Dateien oder Ordner, nicht die Standardeingabe"},
+      {"missing long value", {"--kodierung"}, "Option --kodierung braucht einen Wert"},
+      {"value to a switch", {"--html=1"}, "Option --html nimmt keinen Wert an (\xC2\xBB--html=1\xC2\xAB)"},
+      {"value to --version", {"--version=1"}, "Option --version nimmt keinen Wert an (\xC2\xBB--version=1\xC2\xAB)"},
+      {"value to --help", {"--help=x"}, "Option --help nimmt keinen Wert an (\xC2\xBB--help=x\xC2\xAB)"},
+      {"abbreviated switch with value", {"--mit=x"}, "Option --mit-klammern nimmt keinen Wert an (\xC2\xBB--mit=x\xC2\xAB)"},
+      {"value after a file", {"a.txt", "--schonend=ja"}, "Option --schonend nimmt keinen Wert an (\xC2\xBB--schonend=ja\xC2\xAB)"},
+      {"ambiguous", {"--h"}, "Option \xC2\xBB--h\xC2\xAB ist mehrdeutig: --html, --help"},
+      {"unprintable short option", {"-\x01"}, "ung\xC3\xBCltige Option -- Byte 0x01"},
+      {"page and plain text", {"--seite", "--als-text"}, "--seite und --als-text schlie\xC3\x9F" "en einander aus"},
   };
   for (const auto& fall : faelle) {
     const Ergebnis e = Aufruf(ordner.Pfad(), fall.argumente, "\xE4");
@@ -126,6 +185,8 @@ TEST(Befehl, HelpAndVersionGoToStandardOutputAndUsageErrorsExit2WithAHint) {
     EXPECT_EQ(e.aus, "") << fall.name;
     EXPECT_EQ(e.fehler, kProgramm + fall.meldung + "\n" + kHinweis) << fall.name;
   }
+  // Nothing was written anywhere, not even a file named "-".
+  EXPECT_EQ(Namen(ordner.Pfad()), std::vector<std::string>{});
 }
 
 TEST(Befehl, StandardInputGoesToStandardOutputInEachListAndEncoding) {
@@ -142,6 +203,8 @@ TEST(Befehl, StandardInputGoesToStandardOutputInEachListAndEncoding) {
       {"backwards", {"-r"}, "&lt;p&gt;Stra&szlig;e", "<p>Stra\xDF" "e"},
       {"UTF-8 by its bytes", {}, "\xEF\xBB\xBF" "B\xC3\xA4r", "\xEF\xBB\xBF" "B&auml;r"},
       {"UTF-8 backwards when asked", {"-r", "-k", "utf-8"}, "&Auml;rger", "\xC3\x84rger"},
+      {"encoding named in capitals", {"-r", "-k", "UTF-8"}, "&Auml;rger", "\xC3\x84rger"},
+      {"Windows-1252 in capitals", {"--kodierung=CP1252"}, "\xC3\xA4", "\xC3\xA4"},
       {"declared UTF-8", {"-r"}, "<meta charset=\"utf-8\">&uuml;", "<meta charset=\"utf-8\">\xC3\xBC"},
       {"forced Windows-1252", {"--kodierung=cp1252"}, "\xC3\xA4", "\xC3\xA4"},
       {"dash for standard input", {"-s", "-"}, "&amp; &", "&amp; &amp;"},
@@ -152,6 +215,10 @@ TEST(Befehl, StandardInputGoesToStandardOutputInEachListAndEncoding) {
       {"every reference back", {"-r", "-a", "-k", "utf-8"}, "&bdquo;x&ldquo; &#8364;&#x2013;&lt;",
        "\xE2\x80\x9Ex\xE2\x80\x9C \xE2\x82\xAC\xE2\x80\x93<"},
       {"back where Windows-1252 holds it", {"-r", "-a"}, "&euro; &#8239;", "\x80 &#8239;"},
+      {"a page", {"--seite", "-m"}, "<script>a && b</script><b>\xE4 &amp; \"</b>",
+       "<script>a && b</script><b>&auml; &amp; &quot;</b>"},
+      {"a page backwards", {"--seite", "-r"}, "<p title=\"&quot;&auml;\">&quot;&lt;",
+       "<p title=\"&quot;\xE4\">\"&lt;"},
   };
   for (const auto& fall : faelle) {
     const Ergebnis e = Aufruf(ordner.Pfad(), fall.argumente, fall.eingabe);
@@ -215,6 +282,8 @@ TEST(Befehl, ATreeIsCheckedConvertedInPlaceAndLeftAloneWhereItMustBe) {
   const std::string kopf = "<meta charset=\"utf-8\">";
   Anlegen(seiten / "index.html", kopf + "<p>Gr\xC3\xBC\xC3\x9F" "e &amp; K\xC3\xBCsse</p>\n");  // UTF-8
   Anlegen(seiten / "alt.htm", "<p>Gr\xFC\xDF" "e</p>\r\n");                             // Windows-1252
+  const std::string include = "<!--#include virtual=\"/kopf.shtml?a=\xE4&b=2\" -->";
+  Anlegen(seiten / "kopf.SHTML", include + "<p title=\"\xC4\">\"&\"</p>\n");
   Anlegen(seiten / "notiz.TXT", "B\xE4r & Co\r\n");
   Anlegen(seiten / "fertig.txt", "schon &auml; fertig");
   Anlegen(seiten / "leer.txt", "");
@@ -228,25 +297,34 @@ TEST(Befehl, ATreeIsCheckedConvertedInPlaceAndLeftAloneWhereItMustBe) {
   fs::create_symlink("notiz.TXT", seiten / "verweis.txt");
   fs::create_hard_link(seiten / "unter" / "tief.txt", seiten / "zweitname.txt");
 
-  // What would change, in the order of the names.
+  // What would change, each file once.
+  const std::vector<std::string> zuAendern = {"seiten/alt.htm", "seiten/fertig.txt", "seiten/index.html",
+                                              "seiten/kopf.SHTML", "seiten/notiz.TXT", "seiten/unter/tief.txt"};
   Ergebnis e = Aufruf(ordner.Pfad(), {"-p", "seiten"});
   EXPECT_EQ(e.code, 1);
-  EXPECT_EQ(e.aus,
-            "seiten/alt.htm\nseiten/fertig.txt\nseiten/index.html\nseiten/notiz.TXT\nseiten/unter/tief.txt\n");
+  EXPECT_EQ(Dateien(ordner.Pfad(), e.aus, zuAendern), zuAendern);
   e = Aufruf(ordner.Pfad(), {"-p", "-s", "seiten/"});
   EXPECT_EQ(e.code, 1);
-  EXPECT_EQ(e.aus, "seiten/alt.htm\nseiten/index.html\nseiten/notiz.TXT\nseiten/unter/tief.txt\n");
+  EXPECT_EQ(Dateien(ordner.Pfad(), e.aus, zuAendern),
+            (std::vector<std::string>{"seiten/alt.htm", "seiten/index.html", "seiten/kopf.SHTML",
+                                      "seiten/notiz.TXT", "seiten/unter/tief.txt"}));
 
-  // -m would destroy the markup: the HTML files are left alone, the others
-  // are converted.
+  // As plain text, -m turns a page's markup into text as the editor does:
+  // only when asked, and --html is the old name of that.
+  for (const char* alsText : {"--als-text", "--html"}) {
+    e = Aufruf(ordner.Pfad(), {"-m", alsText, "seiten/alt.htm"});
+    EXPECT_EQ(e.code, 0);
+    EXPECT_EQ(e.aus, "&lt;p&gt;Gr&uuml;&szlig;e&lt;/p&gt;\r\n") << alsText;
+  }
+
+  // On pages -m changes only text and attribute values, and " < > only in
+  // text; the comment (a server-side include) stays byte for byte.
   e = Aufruf(ordner.Pfad(), {"-m", "-i", "seiten"});
-  EXPECT_EQ(e.code, 2);
-  const std::string warnung =
-      " ist ein HTML-Dokument. Durch die Umwandlung werden s\xC3\xA4mtlich Tags verloren gehen. "
-      "Die Datei bleibt, wie sie ist; --html wandelt sie trotzdem um.\n";
-  EXPECT_EQ(e.fehler, kProgramm + "seiten/alt.htm" + warnung + kProgramm + "seiten/index.html" + warnung);
-  EXPECT_EQ(Inhalt(seiten / "alt.htm"), "<p>Gr\xFC\xDF" "e</p>\r\n");
-  EXPECT_EQ(Inhalt(seiten / "index.html"), kopf + "<p>Gr\xC3\xBC\xC3\x9F" "e &amp; K\xC3\xBCsse</p>\n");
+  EXPECT_EQ(e.code, 0);
+  EXPECT_EQ(e.fehler, "");
+  EXPECT_EQ(Inhalt(seiten / "alt.htm"), "<p>Gr&uuml;&szlig;e</p>\r\n");
+  EXPECT_EQ(Inhalt(seiten / "index.html"), kopf + "<p>Gr&uuml;&szlig;e &amp; K&uuml;sse</p>\n");
+  EXPECT_EQ(Inhalt(seiten / "kopf.SHTML"), include + "<p title=\"&Auml;\">&quot;&amp;&quot;</p>\n");
   EXPECT_EQ(Inhalt(seiten / "notiz.TXT"), "B&auml;r &amp; Co\r\n");
   EXPECT_EQ(fs::status(seiten / "notiz.TXT").permissions(), fs::perms(0640));
   EXPECT_EQ(Inhalt(seiten / "unter" / "tief.txt"), "\xEF\xBB\xBF&Ouml;l\n");
@@ -265,19 +343,20 @@ TEST(Befehl, ATreeIsCheckedConvertedInPlaceAndLeftAloneWhereItMustBe) {
   EXPECT_EQ(e.code, 0);
   EXPECT_EQ(e.aus, "");
 
-  // Backwards on HTML when allowed. The pages are pure ASCII now: the one
-  // that declares UTF-8 gets UTF-8 back, the other Windows-1252.
-  e = Aufruf(ordner.Pfad(), {"-r", "--html", "-i", "seiten/index.html", "seiten/alt.htm"});
+  // Backwards on pages. They are pure ASCII now: the one that declares
+  // UTF-8 gets UTF-8 back, the other Windows-1252. &amp; stays, as a raw
+  // "&" could begin a reference.
+  e = Aufruf(ordner.Pfad(), {"-r", "-i", "seiten/index.html", "seiten/alt.htm"});
   EXPECT_EQ(e.code, 0);
   EXPECT_EQ(Inhalt(seiten / "alt.htm"), "<p>Gr\xFC\xDF" "e</p>\r\n");
-  EXPECT_EQ(Inhalt(seiten / "index.html"), kopf + "<p>Gr\xC3\xBC\xC3\x9F" "e & K\xC3\xBCsse</p>\n");
+  EXPECT_EQ(Inhalt(seiten / "index.html"), kopf + "<p>Gr\xC3\xBC\xC3\x9F" "e &amp; K\xC3\xBCsse</p>\n");
 
   // Never touched: what is not a text file, and what lies behind a link.
   EXPECT_EQ(Inhalt(seiten / "bild.png"), "\xE4");
   EXPECT_EQ(Inhalt(ordner / "draussen" / "x.txt"), "\xE4");
   EXPECT_EQ(Namen(seiten), (std::vector<std::string>{"alt.htm", "bild.png", "fertig.txt", "index.html",
-                                                     "leer.txt", "notiz.TXT", "ordnerlink", "unter",
-                                                     "verweis.txt", "zweitname.txt"}));
+                                                     "kopf.SHTML", "leer.txt", "notiz.TXT", "ordnerlink",
+                                                     "unter", "verweis.txt", "zweitname.txt"}));
   EXPECT_TRUE(fs::is_symlink(seiten / "verweis.txt"));
   EXPECT_TRUE(fs::equivalent(seiten / "unter" / "tief.txt", seiten / "zweitname.txt"));
 }
@@ -286,14 +365,15 @@ TEST(Befehl, AFileThatCannotBeReadIsReportedAndTheOthersStillGoOut) {
   Ordner ordner;
   Anlegen(ordner / "a.txt", "\xE4");
   Anlegen(ordner / "b.txt", "\xDF");
-  std::vector<std::string> argumente = {"a.txt", "fehlt.txt", "b.txt"};
-  std::string meldungen = kProgramm + "Datei fehlt.txt kann nicht ge\xC3\xB6" "ffnet werden. " +
-                          umlautix::Systemgrund(ENOENT) + ".\n";
+  std::vector<std::string> argumente = {"a.txt", "fehlt.txt", "b.txt", ""};
+  std::string meldungen = kProgramm + "Datei \"fehlt.txt\" kann nicht ge\xC3\xB6" "ffnet werden. " +
+                          umlautix::Systemgrund(ENOENT) + ".\n" + kProgramm +
+                          "Datei \"\" kann nicht ge\xC3\xB6" "ffnet werden. " + umlautix::Systemgrund(ENOENT) + ".\n";
   if (::geteuid() != 0) {  // root reads whatever the permissions say
     Anlegen(ordner / "gesperrt.txt", "\xE4");
     fs::permissions(ordner / "gesperrt.txt", fs::perms::none);
     argumente.push_back("gesperrt.txt");
-    meldungen += kProgramm + "Datei gesperrt.txt kann nicht ge\xC3\xB6" "ffnet werden. " +
+    meldungen += kProgramm + "Datei \"gesperrt.txt\" kann nicht ge\xC3\xB6" "ffnet werden. " +
                  umlautix::Systemgrund(EACCES) + ".\n";
   }
   argumente.push_back("a.txt");
@@ -301,6 +381,60 @@ TEST(Befehl, AFileThatCannotBeReadIsReportedAndTheOthersStillGoOut) {
   EXPECT_EQ(e.code, 2);
   EXPECT_EQ(e.aus, "&auml;&szlig;&auml;");
   EXPECT_EQ(e.fehler, meldungen);
+}
+
+TEST(Befehl, AFileWithNothingToConvertKeepsItsInodeAndTime) {
+  // Otherwise every tool that syncs a site would upload all of it again.
+  Ordner ordner;
+  const timespec frueher[2] = {{1000000000, 0}, {1000000000, 0}};
+  const struct {
+    const char* name;
+    std::vector<std::string> argumente;
+    std::string inhalt;
+  } faelle[] = {
+      {"references that -s keeps", {"-i", "-s"}, "schon &auml; &amp; &#228; fertig\r\n"},
+      {"pure ASCII", {"-i"}, "nichts umzuwandeln\r\n"},
+      {"empty", {"-i", "-s"}, ""},
+  };
+  for (const auto& fall : faelle) {
+    SCOPED_TRACE(fall.name);
+    const fs::path fertig = ordner / "fertig.txt";
+    Anlegen(fertig, fall.inhalt);
+    Anlegen(ordner / "neu.txt", "\xE4");
+    ASSERT_EQ(::utimensat(AT_FDCWD, fertig.c_str(), frueher, 0), 0);
+    struct stat vorher {};
+    ASSERT_EQ(::stat(fertig.c_str(), &vorher), 0);
+
+    std::vector<std::string> argumente = fall.argumente;
+    argumente.insert(argumente.end(), {"fertig.txt", "neu.txt"});
+    const Ergebnis e = Aufruf(ordner.Pfad(), argumente);
+
+    EXPECT_EQ(e.code, 0);
+    EXPECT_EQ(e.fehler, "");
+    EXPECT_EQ(Inhalt(ordner / "neu.txt"), "&auml;");  // the run did rewrite what needed it
+    struct stat nachher {};
+    ASSERT_EQ(::stat(fertig.c_str(), &nachher), 0);
+    EXPECT_EQ(nachher.st_ino, vorher.st_ino);
+    EXPECT_EQ(nachher.st_mtim.tv_sec, frueher[1].tv_sec);
+    EXPECT_EQ(nachher.st_mtim.tv_nsec, frueher[1].tv_nsec);
+    EXPECT_EQ(Inhalt(fertig), fall.inhalt);
+  }
+}
+
+TEST(Befehl, AnEncodingTheListsCannotApplyToFailsInEveryMode) {
+  // "-p ... && rsync" must not publish such a file as clean.
+  Ordner ordner;
+  const std::string utf16("\xFF\xFE" "B\0\xE4\0r\0", 8);
+  Anlegen(ordner / "utf16.txt", utf16);
+  for (std::vector<std::string> argumente : {std::vector<std::string>{"-p", "-s"}, {"-i"}, {}}) {
+    const std::string wie = argumente.empty() ? "to standard output" : argumente.front();
+    argumente.push_back("utf16.txt");
+    const Ergebnis e = Aufruf(ordner.Pfad(), argumente);
+    EXPECT_EQ(e.code, 2) << wie;
+    EXPECT_EQ(e.aus, "") << wie;
+    EXPECT_NE(e.fehler.find("utf16.txt"), std::string::npos) << wie << ": " << e.fehler;
+    EXPECT_EQ(Inhalt(ordner / "utf16.txt"), utf16) << wie;
+  }
 }
 
 // A small tmpfs of its own; mounting needs root.
@@ -327,15 +461,20 @@ TEST(Befehl, ATargetThatCannotBeWrittenStaysWholeAndTheOthersAreConverted) {
   Platte platte(ordner / "fest", "size=64k");
   Anlegen(ordner / "fest" / "alt.txt", "\xE4");
   // Root may write into any folder; a file system mounted read-only stops
-  // it too.
-  const bool gesperrt = platte.Eingehaengt() ? platte.NurLesen()
-                                             : (fs::permissions(ordner / "fest", fs::perms(0555)), true);
+  // it too. Anyone else may still write a writable file in a folder they
+  // cannot write, so there the file is read-only as well.
+  const auto sperren = [&] {
+    fs::permissions(ordner / "fest" / "alt.txt", fs::perms(0444));
+    fs::permissions(ordner / "fest", fs::perms(0555));
+    return true;
+  };
+  const bool gesperrt = platte.Eingehaengt() ? platte.NurLesen() : sperren();
   ASSERT_TRUE(gesperrt);
   const int fehlernummer = platte.Eingehaengt() ? EROFS : EACCES;
 
   const Ergebnis e = Aufruf(ordner.Pfad(), {"-i", "fest/alt.txt", "gut.txt"});
   EXPECT_EQ(e.code, 2);
-  EXPECT_EQ(e.fehler, kProgramm + "Datei \"fest/alt.txt\" kann nicht erstellt werden. " +
+  EXPECT_EQ(e.fehler, kProgramm + "Datei \"fest/alt.txt\" kann nicht geschrieben werden. " +
                           umlautix::Systemgrund(fehlernummer) + ".\n");
   EXPECT_EQ(Inhalt(ordner / "fest" / "alt.txt"), "\xE4");
   EXPECT_EQ(Namen(ordner / "fest"), std::vector<std::string>{"alt.txt"});
@@ -350,22 +489,284 @@ TEST(Befehl, AFullDiskLeavesTheFileWholeWithoutATemporaryFile) {
   Anlegen(ordner / "platte" / "voll.txt", vorher);
   const Ergebnis e = Aufruf(ordner.Pfad(), {"-i", "platte/voll.txt"});
   EXPECT_EQ(e.code, 2);
-  EXPECT_EQ(e.fehler, kProgramm + "platte/voll.txt: Stream-Schreibfehler. " + umlautix::Systemgrund(ENOSPC) + ".\n");
+  EXPECT_EQ(e.fehler, kProgramm + "Datei \"platte/voll.txt\": Stream-Schreibfehler. " + umlautix::Systemgrund(ENOSPC) + ".\n");
   EXPECT_EQ(Inhalt(ordner / "platte" / "voll.txt"), vorher);
   EXPECT_EQ(Namen(ordner / "platte"), std::vector<std::string>{"voll.txt"});
 }
 
 TEST(Befehl, ALargeFileIsRewrittenInPlaceWhole) {
   Ordner ordner;
-  // Larger than what is held in memory before the result goes to a file.
+  // A result well beyond the 16 MiB held in memory before it goes to a
+  // file, so that the part held first has to move there too.
   std::string text;
-  for (int i = 0; i < 400000; ++i) text += "Gr\xFC\xDF" "e & K\xFCsse <b>\r\n";
+  for (int i = 0; i < 700000; ++i) text += "Gr\xFC\xDF" "e & K\xFCsse <b>\r\n";
+  const std::string erwartet = umlautix::Umwandeln(text, umlautix::HinOhneKlammerFolge);
+  ASSERT_GT(erwartet.size(), std::size_t{24} << 20);
   Anlegen(ordner / "gross.txt", text);
   const Ergebnis e = Aufruf(ordner.Pfad(), {"-i", "gross.txt"});
   EXPECT_EQ(e.code, 0);
   EXPECT_EQ(e.fehler, "");
-  EXPECT_TRUE(Inhalt(ordner / "gross.txt") == umlautix::Umwandeln(text, umlautix::HinOhneKlammerFolge));
+  const std::string nachher = Inhalt(ordner / "gross.txt");
+  EXPECT_EQ(nachher.size(), erwartet.size());
+  EXPECT_TRUE(nachher == erwartet);
   EXPECT_EQ(Namen(ordner.Pfad()), std::vector<std::string>{"gross.txt"});
+}
+
+
+// A folder or file whose contents nobody may change, root included, where
+// the file system has the flag; false where it cannot be set.
+bool Unveraenderlich(const fs::path& pfad, bool an) {
+  const int fd = ::open(pfad.c_str(), O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool gut = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = an ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+  gut = gut && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  ::close(fd);
+  return gut;
+}
+
+std::string Gross(std::size_t zeilen) {
+  std::string text;
+  text.reserve(zeilen * 19);
+  for (std::size_t i = 0; i < zeilen; ++i) text += "Gr\xFC\xDF" "e & K\xFCsse <b>\r\n";
+  return text;
+}
+
+TEST(Befehl, HelpAndVersionThatCannotBeWrittenSaySo) {
+  Ordner ordner;
+  Anlegen(ordner / ".ein", "");
+  const struct {
+    const char* name;
+    const char* option;
+    fs::path ausgabe;
+    int fehlernummer;
+  } faelle[] = {
+      {"help to a full disk", "--help", "/dev/full", ENOSPC},
+      {"version to a full disk", "--version", "/dev/full", ENOSPC},
+      {"help to a closed output", "--help", "", EBADF},
+  };
+  for (const auto& fall : faelle) {
+    int status = 0;
+    ::waitpid(Starten(ordner.Pfad(), {fall.option}, ordner / ".ein", fall.ausgabe, ordner / ".fehler"), &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << fall.name;
+    EXPECT_EQ(Inhalt(ordner / ".fehler"), kProgramm + "Standardausgabe: Stream-Schreibfehler. " +
+                                              umlautix::Systemgrund(fall.fehlernummer) + ".\n")
+        << fall.name;
+  }
+}
+
+TEST(Befehl, NullEndsEveryNameThatCheckingFindsSoThatANewlineInANameIsNoBreak) {
+  Ordner ordner;
+  Anlegen(ordner / "seiten" / "zwei\nzeilen.txt", "\xE4");
+  Anlegen(ordner / "seiten" / "fertig.txt", "&auml;");
+  Anlegen(ordner / "seiten" / "z.txt", "\xDF");
+  for (const char* option : {"-0", "--null"}) {
+    const Ergebnis e = Aufruf(ordner.Pfad(), {"-p", "-s", option, "seiten"});
+    EXPECT_EQ(e.code, 1) << option;
+    EXPECT_EQ(e.aus, std::string("seiten/z.txt\0seiten/zwei\nzeilen.txt\0", 36)) << option;
+  }
+}
+
+TEST(Befehl, UnicodeOfTwoOrFourBytesIsRefusedWhateverTheEncodingGiven) {
+  Ordner ordner;
+  const std::string utf16 = std::string("\xFF\xFE" "B\0\xE4\0r\0", 8);
+  const std::string utf32 = std::string("\0\0\xFE\xFF\0\0\0\xE4", 8);
+  Anlegen(ordner / "utf16.txt", utf16);
+  Anlegen(ordner / "utf32.txt", utf32);
+  for (const char* kodierung : {"cp1252", "utf-8", "auto"}) {
+    const Ergebnis e = Aufruf(ordner.Pfad(), {"-i", "-k", kodierung, "utf16.txt", "utf32.txt"});
+    EXPECT_EQ(e.code, 2) << kodierung;
+    EXPECT_EQ(e.fehler, kProgramm + "Datei \"utf16.txt\": UTF-16 und UTF-32 werden nicht unterst\xC3\xBCtzt.\n" +
+                            kProgramm + "Datei \"utf32.txt\": UTF-16 und UTF-32 werden nicht unterst\xC3\xBCtzt.\n")
+        << kodierung;
+    EXPECT_EQ(Inhalt(ordner / "utf16.txt"), utf16) << kodierung;
+    EXPECT_EQ(Inhalt(ordner / "utf32.txt"), utf32) << kodierung;
+    const Ergebnis strom = Aufruf(ordner.Pfad(), {"-k", kodierung}, utf16);
+    EXPECT_EQ(strom.code, 2) << kodierung;
+    EXPECT_EQ(strom.aus, "") << kodierung;
+  }
+}
+
+TEST(Befehl, DevicesAreRefusedAndANamedPipeIsReadAsTheEditorReadsIt) {
+  Ordner ordner;
+  ASSERT_EQ(::mkfifo((ordner / "rohr.txt").c_str(), 0644), 0);
+  const std::string geraet = "Datei \"/dev/zero\" kann nicht ge\xC3\xB6" "ffnet werden. Sie ist ein Ger\xC3\xA4t und keine Textdatei.\n";
+  for (const std::vector<std::string>& argumente :
+       {std::vector<std::string>{"-p", "/dev/zero"}, {"/dev/zero"}, {"-i", "/dev/zero"}}) {
+    const Ergebnis e = Aufruf(ordner.Pfad(), argumente);
+    EXPECT_EQ(e.code, 2) << argumente[0];
+    EXPECT_EQ(e.fehler, kProgramm + geraet) << argumente[0];
+  }
+
+  // Without a writer a pipe is empty; -i cannot put a file in its place.
+  Ergebnis e = Aufruf(ordner.Pfad(), {"-p", "rohr.txt"});
+  EXPECT_EQ(e.code, 0);
+  EXPECT_EQ(e.fehler, "");
+  e = Aufruf(ordner.Pfad(), {"-i", "rohr.txt"});
+  EXPECT_EQ(e.code, 2);
+  EXPECT_EQ(e.fehler, kProgramm + "Datei \"rohr.txt\" kann nicht an Ort und Stelle umgeschrieben werden. "
+                                  "Sie ist keine gew\xC3\xB6hnliche Datei.\n");
+
+  // A writer that sends a little and then nothing more: the data must keep
+  // coming, as in the editor (2 s), or the pipe fails instead of hanging.
+  const pid_t schreiber = ::fork();
+  if (schreiber == 0) {
+    const int fd = ::open((ordner / "rohr.txt").c_str(), O_WRONLY);
+    (void)!::write(fd, "\xE4", 1);
+    ::sleep(30);
+    ::_exit(0);
+  }
+  const auto anfang = std::chrono::steady_clock::now();
+  e = Aufruf(ordner.Pfad(), {"rohr.txt"});
+  const auto dauer = std::chrono::steady_clock::now() - anfang;
+  ::kill(schreiber, SIGKILL);
+  ::waitpid(schreiber, nullptr, 0);
+  EXPECT_EQ(e.code, 2);
+  EXPECT_EQ(e.fehler, kProgramm + "Datei \"rohr.txt\" kann nicht ge\xC3\xB6" "ffnet werden. "
+                                  "Ihre Daten kommen nicht in angemessener Zeit.\n");
+  EXPECT_LT(dauer, std::chrono::seconds(20));
+}
+
+// Nested folders far deeper than a path may be long: the file at the
+// bottom is found, checked and converted.
+TEST(Befehl, AFileBelowFarMoreFoldersThanAPathMayHoldIsReached) {
+  Ordner ordner;
+  const std::string name = "verzeichnis";
+  int fd = ::open(ordner.Pfad().c_str(), O_RDONLY | O_DIRECTORY);
+  std::string pfad = "baum";
+  ASSERT_EQ(::mkdirat(fd, "baum", 0755), 0);
+  int unter = ::openat(fd, "baum", O_RDONLY | O_DIRECTORY);
+  ::close(fd);
+  fd = unter;
+  for (int tiefe = 0; tiefe < 500; ++tiefe) {
+    ASSERT_EQ(::mkdirat(fd, name.c_str(), 0755), 0);
+    unter = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+    ::close(fd);
+    ASSERT_GE(fd = unter, 0);
+    pfad += "/" + name;
+  }
+  const int datei = ::openat(fd, "tief.txt", O_WRONLY | O_CREAT, 0644);
+  ASSERT_EQ(::write(datei, "B\xE4r", 3), 3);
+  ::close(datei);
+  pfad += "/tief.txt";
+  ASSERT_GT(pfad.size(), static_cast<std::size_t>(PATH_MAX));
+
+  Ergebnis e = Aufruf(ordner.Pfad(), {"-p", "-s", "baum"});
+  EXPECT_EQ(e.code, 1);
+  EXPECT_TRUE(e.aus == pfad + "\n");
+  EXPECT_EQ(e.fehler, "");
+  e = Aufruf(ordner.Pfad(), {"-i", "baum"});
+  EXPECT_EQ(e.code, 0);
+  EXPECT_EQ(e.fehler, "");
+  char inhalt[32] = {};
+  const int lesen = ::openat(fd, "tief.txt", O_RDONLY);
+  EXPECT_EQ(::read(lesen, inhalt, sizeof inhalt), 8);
+  ::close(lesen);
+  EXPECT_STREQ(inhalt, "B&auml;r");
+  e = Aufruf(ordner.Pfad(), {"-p", "-s", "baum"});
+  EXPECT_EQ(e.code, 0);
+
+  // The folders are taken down from the bottom, as they cannot be named.
+  ::unlinkat(fd, "tief.txt", 0);
+  for (int tiefe = 0; tiefe < 500; ++tiefe) {
+    const int oben = ::openat(fd, "..", O_RDONLY | O_DIRECTORY);
+    ::close(fd);
+    fd = oben;
+    ::unlinkat(fd, name.c_str(), AT_REMOVEDIR);
+  }
+  ::close(fd);
+}
+
+TEST(Befehl, WhatCannotBeReachedInAFolderIsAnError) {
+  Ordner ordner;
+  Anlegen(ordner / "seiten" / "a.txt", "\xE4");
+  fs::create_symlink("schleife.txt", ordner / "seiten" / "schleife.txt");
+  fs::create_symlink("nirgends", ordner / "seiten" / "verwaist.txt");  // no file: nothing to do
+  const Ergebnis e = Aufruf(ordner.Pfad(), {"-p", "seiten"});
+  EXPECT_EQ(e.code, 2);
+  EXPECT_EQ(e.aus, "seiten/a.txt\n");
+  EXPECT_EQ(e.fehler, kProgramm + "Datei \"seiten/schleife.txt\" kann nicht ge\xC3\xB6" "ffnet werden. " +
+                          umlautix::Systemgrund(ELOOP) + ".\n");
+}
+
+TEST(Befehl, AFileThatMayNotBeChangedSaysWhatFailedAndWhy) {
+  Ordner ordner;
+  Anlegen(ordner / "fest.txt", "\xE4");
+  std::string erwartet;
+  if (::geteuid() == 0) {
+    if (!Unveraenderlich(ordner / "fest.txt", true)) GTEST_SKIP() << "no immutable flag here";
+    erwartet = "Datei \"fest.txt\" kann nicht ge\xC3\xA4ndert werden. " + umlautix::Systemgrund(EPERM) + ".\n";
+  } else {
+    fs::permissions(ordner / "fest.txt", fs::perms(0444));
+    erwartet = "Datei \"fest.txt\" kann nicht geschrieben werden. " + umlautix::Systemgrund(EACCES) + ".\n";
+  }
+  const Ergebnis e = Aufruf(ordner.Pfad(), {"-i", "fest.txt"});
+  Unveraenderlich(ordner / "fest.txt", false);
+  EXPECT_EQ(e.code, 2);
+  EXPECT_EQ(e.fehler, kProgramm + erwartet);
+  EXPECT_EQ(Inhalt(ordner / "fest.txt"), "\xE4");
+}
+
+// A result larger than what is held in memory goes through the same safe
+// save as a small one: in a folder where no new file may be made, the file
+// is written through its name. The result never lies in memory whole.
+TEST(Befehl, ALargeFileInAFolderThatMayNotBeWrittenIsRewrittenLikeASmallOne) {
+  Ordner ordner;
+  // 57 MB, 102 MB converted; not held here while the program runs, whose
+  // peak memory includes what it was forked from.
+  Anlegen(ordner / "fest" / "gross.txt", Gross(3000000));
+  Anlegen(ordner / "fest" / "klein.txt", "\xE4");
+  const bool root = ::geteuid() == 0;
+  if (root && !Unveraenderlich(ordner / "fest", true)) GTEST_SKIP() << "no immutable flag here";
+  if (!root) fs::permissions(ordner / "fest", fs::perms(0555));
+  ASSERT_LT(::open((ordner / "fest" / "neu").c_str(), O_WRONLY | O_CREAT, 0644), 0)
+      << "the folder still takes new files";
+
+  const fs::path ein = ordner / ".ein", aus = ordner / ".aus", fehler = ordner / ".fehler";
+  Anlegen(ein, "");
+  int status = 0;
+  rusage verbrauch {};
+  ::wait4(Starten(ordner.Pfad(), {"-i", "fest/gross.txt", "fest/klein.txt"}, ein, aus, fehler), &status, 0, &verbrauch);
+  Unveraenderlich(ordner / "fest", false);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(Inhalt(fehler), "");
+  EXPECT_EQ(Inhalt(ordner / "fest" / "klein.txt"), "&auml;");
+  EXPECT_TRUE(Inhalt(ordner / "fest" / "gross.txt") ==
+              umlautix::Umwandeln(Gross(3000000), umlautix::HinOhneKlammerFolge));
+  // ru_maxrss is in KiB; the converted file alone is 102 MB.
+  EXPECT_LT(verbrauch.ru_maxrss, 64 * 1024) << "the result was held or mapped whole";
+}
+
+// Real signals at several moments of a save: whenever it ends, the folder
+// holds the file alone, with its old text or its new one.
+TEST(Befehl, AnInterruptedRewriteLeavesNothingBehind) {
+  Ordner ordner;
+  const std::string alt = Gross(1500000);
+  const std::string neu = umlautix::Umwandeln(alt, umlautix::HinOhneKlammerFolge);
+  Anlegen(ordner / ".ein", "");
+  const struct {
+    int signal;
+    int millisekunden;
+  } faelle[] = {{SIGINT, 20}, {SIGTERM, 60}, {SIGHUP, 120}, {SIGPIPE, 200}, {SIGTERM, 300}, {SIGINT, 450}};
+  for (const auto& fall : faelle) {
+    SCOPED_TRACE(std::string(strsignal(fall.signal)) + " after " + std::to_string(fall.millisekunden) + " ms");
+    fs::create_directories(ordner / "seiten");
+    Anlegen(ordner / "seiten" / "gross.txt", alt);
+    const pid_t kind = Starten(ordner.Pfad(), {"-i", "seiten/gross.txt"}, ordner / ".ein", ordner / ".aus",
+                               ordner / ".fehler");
+    ::usleep(static_cast<useconds_t>(fall.millisekunden) * 1000);
+    ::kill(kind, fall.signal);
+    int status = 0;
+    ::waitpid(kind, &status, 0);
+    // Done before the signal came, or ended by it.
+    EXPECT_TRUE((WIFEXITED(status) && WEXITSTATUS(status) == 0) ||
+                (WIFSIGNALED(status) && WTERMSIG(status) == fall.signal));
+    EXPECT_EQ(Namen(ordner / "seiten"), std::vector<std::string>{"gross.txt"});
+    const std::string jetzt = Inhalt(ordner / "seiten" / "gross.txt");
+    EXPECT_TRUE(jetzt == alt || jetzt == neu);
+    fs::remove_all(ordner / "seiten");
+  }
 }
 
 }  // namespace

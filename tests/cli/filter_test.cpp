@@ -4,16 +4,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <mutex>
 #include <cstdlib>
+#include <future>
 #include <random>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Auftrag.h"
 #include "Erkennung.h"
 #include "Parallel.h"
 #include "Strom.h"
@@ -184,7 +192,8 @@ TEST_P(FilterAufZufallstexten, EveryCutInsideAReferenceGivesTheSameResult) {
   const Lauf lauf = GetParam();
   const std::string text =
       "&auml;&Auml;&ouml;&Ouml;&uuml;&Uuml;&szlig;&quot;&lt;&gt;&amp;&amp;auml;&nbsp;&#228;&#xe4;"
-      "&CounterClockwiseContourIntegral;&auml\xE4\xDF&";
+      "&CounterClockwiseContourIntegral;&auml\xE4\xDF&"
+      "&Laengste0Referenz0die0s0stehen0laesst0;&";  // 40 characters, the longest -s keeps
   for (const Kodierung kodierung : {Kodierung::Cp1252, Kodierung::Utf8}) {
     const Filter filter(lauf.liste, kodierung, lauf.schonend);
     const std::string ganz = InBloecken(filter, text, {});
@@ -259,6 +268,8 @@ TEST(Kodierung, IsDecidedByBomThenUtf8ValidityThenMetaCharset) {
       {"ASCII HTML, meta UTF-8", "<html><head><META Charset = \"UTF-8\"></head>", true, Kodierung::Utf8},
       {"ASCII HTML, http-equiv", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">",
        true, Kodierung::Utf8},
+      {"ASCII HTML, meta utf8 in double quotes", "<meta charset=\"utf8\">", true, Kodierung::Utf8},
+      {"ASCII HTML, meta in single quotes", "<meta charset='utf-8'>", true, Kodierung::Utf8},
       {"ASCII HTML, meta latin1", "<meta charset=iso-8859-1>", true, Kodierung::Cp1252},
       {"ASCII HTML, no meta", "<p>&auml;</p>", true, Kodierung::Cp1252},
       {"ASCII text with meta", "<meta charset=utf-8>", false, Kodierung::Cp1252},
@@ -270,6 +281,8 @@ TEST(Kodierung, IsDecidedByBomThenUtf8ValidityThenMetaCharset) {
     EXPECT_EQ(KodierungErkennen(fall.anfang, true, fall.html, {}), fall.erwartet) << fall.name;
   EXPECT_THROW(KodierungErkennen("\xFF\xFEG\0", true, false, {}), KodierungFehler);
   EXPECT_THROW(KodierungErkennen("\xFE\xFF\0G", true, false, {}), KodierungFehler);
+  EXPECT_THROW(KodierungErkennen(std::string_view("\0\0\xFE\xFF\0\0\0G", 8), true, false, {}),
+               KodierungFehler);  // UTF-32BE
 }
 
 TEST(Kodierung, OneCharacterDecidesWhereverItStandsInLongAscii) {
@@ -296,6 +309,22 @@ TEST(Kodierung, Utf8CheckHoldsASequenceCutBetweenPieces) {
   halb.Weiter("a\xC3");
   EXPECT_TRUE(halb.GueltigBisher());
   EXPECT_FALSE(halb.Gueltig());
+}
+
+// Runs tun on a thread of its own and ends the test program at once when
+// it has not returned within the frist: threads that wait for each other
+// forever would otherwise hold the run until ctest's timeout.
+void Binnen(std::chrono::seconds frist, std::function<void()> tun) {
+  std::packaged_task<void()> aufgabe(std::move(tun));
+  std::future<void> ende = aufgabe.get_future();
+  std::thread faden(std::move(aufgabe));
+  if (ende.wait_for(frist) != std::future_status::ready) {
+    ADD_FAILURE() << "still running after " << frist.count() << " s";
+    std::fflush(stdout);
+    std::_Exit(1);
+  }
+  faden.join();
+  ende.get();
 }
 
 // --- Reading in blocks ----------------------------------------------------
@@ -488,6 +517,42 @@ TEST(Stroemen, AFileThatChangesWhileItIsReadGivesTheConversionOfWhatWasRead) {
   }
 }
 
+// A pipe is judged by its first bytes (the window); where the window ends
+// inside a UTF-8 sequence, the bytes after it decide, as they do in a file.
+TEST(Stroemen, APipeIsJudgedAsAFileWhereItsWindowEndsInsideASequence) {
+  constexpr std::size_t kFenster = 200;
+  const std::string x(kFenster, 'x');
+  const struct {
+    const char* name;
+    std::string bytes;
+    Kodierung erwartet;
+  } faelle[] = {
+      {"the input ends on the lead byte cut off", "\xC3\xA4" + x.substr(3) + "\xC3", Kodierung::Cp1252},
+      {"the sequence goes on right", x.substr(1) + "\xC3\xA4 und mehr", Kodierung::Utf8},
+      {"the sequence goes on wrong", "\xC3\xA4" + x.substr(3) + "\xC3" "x und mehr", Kodierung::Cp1252},
+      {"four bytes cut after two", x.substr(2) + "\xF0\x9F\x98\x80" "z", Kodierung::Utf8},
+      {"four bytes cut after three, wrong", x.substr(3) + "\xF0\x9F\x98" "z", Kodierung::Cp1252},
+      {"the window ends between sequences", x.substr(2) + "\xC3\xA4" "\xC3\xBC", Kodierung::Utf8},
+  };
+  for (const auto& fall : faelle) {
+    StromEinstellung e;
+    e.fenster = kFenster;
+    e.stueck = 40;
+    Datei datei(fall.bytes);
+    StromErgebnis alsDatei, alsRohr;
+    const std::string ausDatei = Strom(datei.fd(), e, &alsDatei);
+    int rohr[2];
+    ASSERT_EQ(::pipe(rohr), 0);
+    ASSERT_EQ(::write(rohr[1], fall.bytes.data(), fall.bytes.size()), static_cast<ssize_t>(fall.bytes.size()));
+    ::close(rohr[1]);
+    const std::string ausRohr = Strom(rohr[0], e, &alsRohr);
+    ::close(rohr[0]);
+    EXPECT_EQ(alsDatei.kodierung, fall.erwartet) << fall.name;
+    EXPECT_EQ(alsRohr.kodierung, fall.erwartet) << fall.name;
+    EXPECT_EQ(ausRohr, ausDatei) << fall.name;
+  }
+}
+
 TEST(Stroemen, AWriteErrorOnAnotherThreadEndsTheRunWithThatError) {
   const std::string text(100000, '\xE4');
   StromEinstellung e;
@@ -496,12 +561,111 @@ TEST(Stroemen, AWriteErrorOnAnotherThreadEndsTheRunWithThatError) {
   e.faeden = 2;
   Datei datei(text);
   int aufrufe = 0;
-  EXPECT_THROW(Stroemen(datei.fd(), e,
-                        [&](std::string_view) {
-                          if (++aufrufe == 3) throw std::runtime_error("voll");
-                        }),
-               std::runtime_error);
+  Binnen(std::chrono::seconds(30), [&] {
+    EXPECT_THROW(Stroemen(datei.fd(), e,
+                          [&](std::string_view) {
+                            if (++aufrufe == 3) throw std::runtime_error("voll");
+                          }),
+                 std::runtime_error);
+  });
   EXPECT_EQ(aufrufe, 3);
+}
+
+// --- Rewriting in place while others write --------------------------------
+
+namespace fs = std::filesystem;
+
+class Ordner {
+ public:
+  Ordner() {
+    std::string muster = (fs::temp_directory_path() / "umwandeln-XXXXXX").string();
+    pfad_ = ::mkdtemp(muster.data());
+  }
+  ~Ordner() { fs::remove_all(pfad_); }
+  fs::path operator/(const std::string& name) const { return pfad_ / name; }
+  const fs::path& Pfad() const { return pfad_; }
+
+ private:
+  fs::path pfad_;
+};
+
+std::string Lesen(const fs::path& pfad) {
+  std::ifstream in(pfad, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Schreiben(const fs::path& pfad, const std::string& bytes, std::ios::openmode art = std::ios::trunc) {
+  std::ofstream(pfad, std::ios::binary | art) << bytes;
+}
+
+std::vector<std::string> Namen(const fs::path& ordner) {
+  std::vector<std::string> namen;
+  for (const auto& e : fs::directory_iterator(ordner)) namen.push_back(e.path().filename());
+  std::sort(namen.begin(), namen.end());
+  return namen;
+}
+
+// Another program changes the file after it was read and before the
+// converted text takes its place: the file keeps that program's work.
+TEST(VorOrt, AFileChangedAfterItWasReadIsLeftAsTheOtherWriterLeftIt) {
+  const std::string klein = "Gr\xFC\xDF" "e & K\xFCsse\r\n";
+  std::string gross;  // more than is held in memory before the result goes to a file
+  while (gross.size() <= (std::size_t{17} << 20)) gross += klein;
+  const struct {
+    const char* weg;
+    const std::string* text;
+    bool zweiterName;  // a second hard link makes the save write through the name
+  } wege[] = {
+      {"replaced by a new file", &klein, false},
+      {"written through its name", &klein, true},
+      {"large, from the spill file", &gross, false},
+  };
+  const struct {
+    const char* name;
+    std::function<void(const fs::path&)> schreiber;
+    const char* danach;  // what the file holds afterwards; nullptr: it is gone
+  } schreiber[] = {
+      {"appends", [](const fs::path& p) { Schreiben(p, "angeh\xE4ngt", std::ios::app); }, nullptr},
+      {"moves another file over it",
+       [](const fs::path& p) {
+         Schreiben(p.string() + ".neu", "ganz neu \xE4");
+         fs::rename(p.string() + ".neu", p);
+       },
+       "ganz neu \xE4"},
+      {"deletes it", [](const fs::path& p) { fs::remove(p); }, nullptr},
+      {"rewrites it with as many bytes",
+       [](const fs::path& p) {
+         std::string gleich = Lesen(p);
+         gleich[0] = 'K';
+         Schreiben(p, gleich);
+       },
+       nullptr},
+  };
+  for (const auto& weg : wege)
+    for (const auto& fall : schreiber) {
+      SCOPED_TRACE(std::string(weg.weg) + ", another program " + fall.name);
+      Ordner ordner;
+      const fs::path datei = ordner / "seite.txt";
+      Schreiben(datei, *weg.text);
+      if (weg.zweiterName) fs::create_hard_link(datei, ordner / "zweit.txt");
+      std::string erwartet;
+      Einstellungen einstellung;
+      einstellung.ziel = Ziel::VorOrt;
+      einstellung.vorDemSpeichern = [&](const std::string& pfad) {
+        fall.schreiber(pfad);
+        erwartet = fs::exists(pfad) ? Lesen(pfad) : "(gone)";
+      };
+      const Bericht bericht = Bearbeiten({datei.string(), {}}, einstellung);
+      EXPECT_TRUE(bericht.fehlgeschlagen);
+      EXPECT_EQ(bericht.fehler, "Datei \"" + datei.string() +
+                                    "\" wurde w\xC3\xA4hrend der Umwandlung ver\xC3\xA4ndert und bleibt, wie sie ist.");
+      EXPECT_TRUE((fs::exists(datei) ? Lesen(datei) : "(gone)") == erwartet);
+      if (fall.danach != nullptr) EXPECT_EQ(erwartet, fall.danach);
+      std::vector<std::string> namen;
+      if (fs::exists(datei)) namen.push_back("seite.txt");
+      if (weg.zweiterName) namen.push_back("zweit.txt");
+      EXPECT_EQ(Namen(ordner.Pfad()), namen) << "something was left behind";
+    }
 }
 
 // --- Threads --------------------------------------------------------------
@@ -520,14 +684,16 @@ TEST(Parallel, ReportsInOrderOfTheInputsAndPassesAnExceptionOn) {
   ASSERT_EQ(gemeldet.size(), 200u);
   for (std::size_t i = 0; i < gemeldet.size(); ++i) EXPECT_EQ(gemeldet[i], std::to_string(i));
 
-  EXPECT_THROW(Parallel(
-                   50, 3,
-                   [](std::size_t i) -> Bericht {
-                     if (i == 17) throw std::runtime_error("kaputt");
-                     return {};
-                   },
-                   [](Bericht&) {}),
-               std::runtime_error);
+  Binnen(std::chrono::seconds(30), [] {
+    EXPECT_THROW(Parallel(
+                     50, 3,
+                     [](std::size_t i) -> Bericht {
+                       if (i == 17) throw std::runtime_error("kaputt");
+                       return {};
+                     },
+                     [](Bericht&) {}),
+                 std::runtime_error);
+  });
 }
 
 }  // namespace

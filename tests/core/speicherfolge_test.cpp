@@ -29,6 +29,10 @@ struct Aufruf {
 
 bool aufzeichnen = false;
 std::vector<Aufruf> aufrufe;
+// A file system without files that have no name, as some have.
+bool ohneUnbenannte = false;
+// Runs at every fsync, where a save has written its text.
+std::function<void()> beimSync;
 
 void Merken(Aufruf aufruf) {
   if (aufzeichnen) aufrufe.push_back(std::move(aufruf));
@@ -45,6 +49,7 @@ int __real_close(int fd);
 int __real_rename(const char* von, const char* nach);
 int __real_posix_fallocate(int fd, off_t anfang, off_t laenge);
 int __real_ftruncate(int fd, off_t laenge);
+int __real_linkat(int von_ordner, const char* von, int nach_ordner, const char* nach, int flags);
 
 int __wrap_open(const char* pfad, int flags, ...) {
   mode_t rechte = 0;
@@ -54,8 +59,12 @@ int __wrap_open(const char* pfad, int flags, ...) {
     rechte = static_cast<mode_t>(va_arg(args, int));
     va_end(args);
   }
+  if (ohneUnbenannte && (flags & O_TMPFILE) == O_TMPFILE) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
   const int fd = __real_open(pfad, flags, rechte);
-  Merken({"open", fd, pfad});
+  Merken({(flags & O_TMPFILE) == O_TMPFILE ? "open O_TMPFILE" : "open", fd, pfad});
   return fd;
 }
 int __wrap_mkostemp(char* muster, int flags) {
@@ -70,6 +79,7 @@ ssize_t __wrap_write(int fd, const void* daten, size_t n) {
 }
 int __wrap_fsync(int fd) {
   Merken({"fsync", fd});
+  if (beimSync) beimSync();
   return __real_fsync(fd);
 }
 int __wrap_close(int fd) {
@@ -79,6 +89,10 @@ int __wrap_close(int fd) {
 int __wrap_rename(const char* von, const char* nach) {
   Merken({"rename", -1, von, nach});
   return __real_rename(von, nach);
+}
+int __wrap_linkat(int von_ordner, const char* von, int nach_ordner, const char* nach, int flags) {
+  Merken({"linkat", -1, von, nach});
+  return __real_linkat(von_ordner, von, nach_ordner, nach, flags);
 }
 int __wrap_posix_fallocate(int fd, off_t anfang, off_t laenge) {
   Merken({"posix_fallocate", fd, {}, {}, laenge, anfang});
@@ -103,6 +117,13 @@ std::vector<Aufruf> Aufzeichnen(const fs::path& pfad, const std::string& text) {
   TextdateiSchreiben(pfad, text);
   aufzeichnen = false;
   return aufrufe;
+}
+
+// Whether the folder's file system has files without a name.
+bool KannUnbenannt(const fs::path& ordner) {
+  const int fd = __real_open(ordner.c_str(), O_TMPFILE | O_WRONLY, 0600);
+  if (fd >= 0) __real_close(fd);
+  return fd >= 0;
 }
 
 constexpr std::size_t kFehlt = static_cast<std::size_t>(-1);
@@ -160,11 +181,17 @@ TEST(Speicherfolge, ANewFileBesideTheTargetIsWrittenSyncedClosedThenRenamedAndTh
     SCOPED_TRACE("calls:\n" + Lesbar(folge));
     EXPECT_EQ(Inhalt(ziel), fall.text);
 
-    const std::size_t anlegen =
-        Erster(folge, 0, [](const Aufruf& a) { return a.name == "mkostemp" && a.fd >= 0; });
+    // A file without a name where the file system has them, else a named one.
+    const std::size_t anlegen = Erster(folge, 0, [](const Aufruf& a) {
+      return (a.name == "mkostemp" || a.name == "open O_TMPFILE") && a.fd >= 0;
+    });
     ASSERT_NE(anlegen, kFehlt) << "no temporary file";
     const Aufruf& zwischen = folge[anlegen];
-    EXPECT_EQ(fs::path(zwischen.pfad).parent_path(), ordner.Pfad())
+    const bool unbenannt = zwischen.name == "open O_TMPFILE";
+    EXPECT_EQ(unbenannt, KannUnbenannt(ordner.Pfad()))
+        << "a file system that has files without names must be given one";
+    EXPECT_EQ(unbenannt ? fs::path(zwischen.pfad) : fs::path(zwischen.pfad).parent_path(),
+              ordner.Pfad())
         << "the temporary file must be in the target's folder";
     const int t = zwischen.fd;
 
@@ -183,10 +210,21 @@ TEST(Speicherfolge, ANewFileBesideTheTargetIsWrittenSyncedClosedThenRenamedAndTh
     const std::size_t sync =
         Erster(folge, zuletztGeschrieben == kFehlt ? anlegen : zuletztGeschrieben, Ruf("fsync", t));
     ASSERT_NE(sync, kFehlt) << "the temporary file is not synced after its last write";
-    const std::size_t zu = Erster(folge, sync, Ruf("close", t));
+    // An unnamed file gets its name only once it is complete on the disk.
+    std::string name = zwischen.pfad;
+    std::size_t benannt = sync;
+    if (unbenannt) {
+      benannt = Erster(folge, sync, [&](const Aufruf& a) {
+        return a.name == "linkat" && a.pfad == "/proc/self/fd/" + std::to_string(t);
+      });
+      ASSERT_NE(benannt, kFehlt) << "the unnamed file is not linked after its sync";
+      name = folge[benannt].ziel;
+      EXPECT_EQ(fs::path(name).parent_path(), ordner.Pfad());
+    }
+    const std::size_t zu = Erster(folge, benannt, Ruf("close", t));
     ASSERT_NE(zu, kFehlt) << "the temporary file is not closed after its sync";
     const std::size_t umbenennen = Erster(folge, zu, [&](const Aufruf& a) {
-      return a.name == "rename" && a.pfad == zwischen.pfad && a.ziel == ziel.string();
+      return a.name == "rename" && a.pfad == name && a.ziel == ziel.string();
     });
     ASSERT_NE(umbenennen, kFehlt)
         << "the temporary file is not renamed over the target after closing";
@@ -252,6 +290,33 @@ TEST(Speicherfolge, WritingThroughTheNameReservesTheRoomFirstAndSyncsLast) {
     const std::size_t sync = Erster(folge, kuerzen, Ruf("fsync", fd));
     ASSERT_NE(sync, kFehlt) << "the file is not synced after the cut";
     EXPECT_NE(Erster(folge, sync, Ruf("close", fd)), kFehlt);
+  }
+}
+
+// What a save leaves in the folder if the program ends while its text is
+// being synced, the longest moment of a save: nothing where the file
+// system has files without a name, and otherwise nothing once a signal
+// handler has called ZwischendateienEntfernen.
+TEST(Speicherfolge, AnEndWhileTheTextIsSyncedLeavesNothingBehind) {
+  for (const bool unbenannt : {true, false}) {
+    SCOPED_TRACE(unbenannt ? "unnamed temporary file" : "named temporary file");
+    Testordner ordner;
+    const fs::path ziel = ordner / "datei.txt";
+    std::ofstream(ziel, std::ios::binary) << kAlt;
+    if (unbenannt && !KannUnbenannt(ordner.Pfad())) GTEST_SKIP() << "no unnamed files here";
+    ohneUnbenannte = !unbenannt;
+    std::vector<std::string> beimEnde;
+    beimSync = [&] {
+      if (!beimEnde.empty()) return;
+      if (!unbenannt) ZwischendateienEntfernen();
+      for (const auto& e : fs::directory_iterator(ordner.Pfad())) beimEnde.push_back(e.path().filename());
+    };
+    TextdateiSchreiben(ziel, "neu");
+    beimSync = nullptr;
+    ohneUnbenannte = false;
+    EXPECT_EQ(beimEnde, std::vector<std::string>{"datei.txt"});
+    // The save itself still ends with the new text in place.
+    EXPECT_EQ(Inhalt(ziel), "neu");
   }
 }
 

@@ -20,7 +20,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <map>
 #include <string>
 #include <vector>
@@ -224,6 +223,8 @@ TEST_F(SpeicherwegTest, AnOrdinaryUserSavesAndTheFileKeepsOwnerGroupAndNames) {
     const fs::path ordner = pfad.parent_path();
     if (fall.zweiterName) fs::create_hard_link(pfad, ordner / "zweit.txt");
     const struct stat vorher = Status(pfad);
+    const timespec frueher[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, ordner.c_str(), frueher, 0), 0);
 
     const Ergebnis ergebnis = SpeichernAlsBenutzer(pfad, fall.text);
 
@@ -237,6 +238,14 @@ TEST_F(SpeicherwegTest, AnOrdinaryUserSavesAndTheFileKeepsOwnerGroupAndNames) {
     if (fall.zweiterName) {
       EXPECT_EQ(Inhalt(ordner / "zweit.txt"), fall.text);
       EXPECT_EQ(nachher.st_nlink, 2u);
+    }
+    // Someone else's file and a file with a second name are written through
+    // their name from the start: not even a temporary file touches the
+    // folder, which on a nearly full disk could not be written where the
+    // file itself can.
+    if (fall.besitzer != kBenutzer || fall.zweiterName) {
+      EXPECT_EQ(Status(ordner).st_mtim.tv_sec, frueher[1].tv_sec);
+      EXPECT_EQ(Status(ordner).st_mtim.tv_nsec, frueher[1].tv_nsec);
     }
     EXPECT_EQ(Namen(ordner), fall.zweiterName
                                  ? (std::vector<std::string>{"datei.txt", "zweit.txt"})
@@ -287,19 +296,25 @@ class Platte {
       return;
     }
     const std::string abbild = (ordner / "platte.img").string();
-    eingehaengt_ = Aufrufen({"truncate", "-s", "2M", abbild}) == 0 &&
-                   Aufrufen({"mkfs.ext4", "-q", "-F", abbild}) == 0 &&
-                   Aufrufen({"mount", "-o", "loop", abbild, pfad_.string()}) == 0;
+    if (Aufrufen({"truncate", "-s", "2M", abbild}) != 0 || Aufrufen({"mkfs.ext4", "-q", "-F", abbild}) != 0) {
+      werkzeugFehlt_ = true;
+      return;
+    }
+    eingehaengt_ = Aufrufen({"mount", "-o", "loop", abbild, pfad_.string()}) == 0;
   }
   ~Platte() {
     if (eingehaengt_) ::umount2(pfad_.c_str(), MNT_DETACH);
   }
   bool Eingehaengt() const { return eingehaengt_; }
+  // The image could not be made: the machine lacks a package, not the
+  // kernel a loop device.
+  bool WerkzeugFehlt() const { return werkzeugFehlt_; }
   fs::path operator/(const std::string& name) const { return pfad_ / name; }
 
  private:
   fs::path pfad_;
   bool eingehaengt_ = false;
+  bool werkzeugFehlt_ = false;
 };
 
 TEST_F(SpeicherwegTest, AFullDiskLeavesTheOldFileWholeOnEitherPath) {
@@ -312,6 +327,9 @@ TEST_F(SpeicherwegTest, AFullDiskLeavesTheOldFileWholeOnEitherPath) {
       {"tmpfs, root, replaced", Platte::Art::Tmpfs, false, false},
       {"tmpfs, root, second hard link", Platte::Art::Tmpfs, false, true},
       {"tmpfs, ordinary user, folder not writable", Platte::Art::Tmpfs, true, false},
+      // Last: ext4 keeps what a failed reservation took, so only these rows
+      // show that it is given back. Where the kernel gives no loop device,
+      // they end the test.
       {"ext4, root, replaced", Platte::Art::Ext4, false, false},
       {"ext4, root, second hard link", Platte::Art::Ext4, false, true},
       {"ext4, ordinary user, folder not writable", Platte::Art::Ext4, true, false},
@@ -320,10 +338,10 @@ TEST_F(SpeicherwegTest, AFullDiskLeavesTheOldFileWholeOnEitherPath) {
     SCOPED_TRACE(fall.name);
     Testordner wurzel;
     Platte platte(fall.platte, wurzel.Pfad());
-    if (!platte.Eingehaengt() && fall.platte == Platte::Art::Ext4) {
-      std::cout << "no loop device for ext4, row skipped: " << fall.name << std::endl;
-      continue;
-    }
+    ASSERT_FALSE(platte.WerkzeugFehlt()) << "mkfs.ext4 missing (package e2fsprogs)";
+    if (!platte.Eingehaengt() && fall.platte == Platte::Art::Ext4)
+      GTEST_SKIP() << "the kernel gives no loop device for an ext4 image (mount -o loop failed), "
+                   << "rows skipped from: " << fall.name;
     ASSERT_TRUE(platte.Eingehaengt());
     const fs::path pfad = platte / "alt.txt";
     const std::string vorher = kVorher + std::string(8000, 'w');

@@ -11,8 +11,10 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Ausfuehren.h"
 #include "Fortschritt.h"
@@ -20,6 +22,7 @@
 #include "Schriften.h"
 #include "TMemo.h"
 #include "Textdatei.h"
+#include "Umwandlung.h"
 
 namespace umlautix {
 namespace {
@@ -183,6 +186,55 @@ TEST_F(StueckweiseTest, UmwandelnStueckweiseWieAufEinmal) {
     EXPECT_EQ(feld->SelLength(), 0);
     EXPECT_FALSE(feld->document()->isUndoAvailable());
   }
+}
+
+std::string HinOhneKlammer(std::string_view text) { return Umwandeln(text, HinOhneKlammerFolge); }
+
+// The pieces' results together are held to MaxLength, as one result is:
+// one character too many and the field stays as it was.
+TEST_F(StueckweiseTest, UmwandelnInStueckenHaeltDieKapazitaet) {
+  const std::string text = Zeilen(30, "a&b ");
+  const std::string umgewandelt = HinOhneKlammer(text);
+  const TMemo::Umwandler umwandeln = HinOhneKlammer;
+  struct Befehl {
+    const char* name;
+    std::function<bool()> ausfuehren;
+  };
+  for (const Befehl& befehl :
+       {Befehl{"ganzer Text", [&] { return feld->GanzenTextUmwandeln(umwandeln); }},
+        Befehl{"ganzer Text markiert", [&] {
+                 feld->AllesMarkieren();
+                 return feld->SelektionUmwandeln(umwandeln);
+               }}}) {
+    SCOPED_TRACE(befehl.name);
+    feld->SetMaxLength(umgewandelt.size() - 1);
+    feld->ErsetzeGanzenText(text);
+    EXPECT_THROW(befehl.ausfuehren(), PlattformFehler);
+    EXPECT_EQ(feld->GanzerText(), text);
+    EXPECT_FALSE(LangeArbeit::Laeuft());
+
+    feld->SetMaxLength(umgewandelt.size());
+    EXPECT_TRUE(befehl.ausfuehren());
+    EXPECT_EQ(feld->GanzerText(), umgewandelt);
+  }
+}
+
+// Once the field's old text is given up, "Abbrechen" could no longer bring
+// it back: it is greyed for the rest of the work.
+TEST_F(StueckweiseTest, AbbrechenWirdGrauSobaldDerAlteTextFortIst) {
+  feld->ErsetzeGanzenText(Zeilen(50, "a&b "));
+  std::vector<bool> abbrechbar;  // at each turn of the event loop
+  QTimer uhr;
+  QObject::connect(&uhr, &QTimer::timeout, [&] {
+    if (QProgressDialog* dialog = LangeArbeit::Dialog())
+      abbrechbar.push_back(dialog->findChild<QPushButton*>()->isEnabled());
+  });
+  uhr.start(0);
+  EXPECT_TRUE(feld->GanzenTextUmwandeln(HinOhneKlammer));
+  uhr.stop();
+  ASSERT_FALSE(abbrechbar.empty());
+  EXPECT_TRUE(abbrechbar.front());  // while the text is converted
+  EXPECT_FALSE(abbrechbar.back());  // while the field is filled
 }
 
 TEST_F(StueckweiseTest, UnveraenderterTextBleibtMitSeinerSelektion) {

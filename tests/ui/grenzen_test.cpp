@@ -28,6 +28,7 @@
 
 #include "Dialoge.h"
 #include "Hauptfenster.h"
+#include "Hinweisfenster.h"
 #include "Interaktion.h"
 #include "Programm.h"
 #include "Wartecursor.h"
@@ -209,7 +210,8 @@ INSTANTIATE_TEST_SUITE_P(Befehle, Speicher, ::testing::ValuesIn(kSpeicherFaelle)
 // ---------------------------------------------------------------------------
 // The field's capacity
 
-enum class Eingabe { GanzerText, Selektion, Einfuegen, Taste, Eingabetaste };
+// WarnungJa: the markup conversion of an HTML document, "&Ja" in its warning.
+enum class Eingabe { GanzerText, Selektion, Einfuegen, Taste, Eingabetaste, WarnungJa };
 
 struct KapazitaetsFall {
   const char* name;
@@ -231,6 +233,7 @@ TEST_P(Kapazitaet, NothingGrowsBeyondIt) {
   Feld().ErsetzeGanzenText(fall.text);
   Feld().SetSelektion(fall.selStart, fall.selLaenge);
   QApplication::clipboard()->setText(QString::fromUtf8(fall.ablage));
+  if (fall.eingabe == Eingabe::WarnungJa) Programmfenster->DialogOeffnen.FileName = Pfad("seite.html");
   const Zustand vorher = JetzigerZustand();
 
   switch (fall.eingabe) {
@@ -239,6 +242,11 @@ TEST_P(Kapazitaet, NothingGrowsBeyondIt) {
     case Eingabe::Einfuegen: Programmfenster->Einfuegen->trigger(); break;
     case Eingabe::Taste: QTest::keyClick(&Feld(), Qt::Key_X); break;
     case Eingabe::Eingabetaste: QTest::keyClick(&Feld(), Qt::Key_Return); break;
+    case Eingabe::WarnungJa:
+      Programmfenster->HinMitKlammer->trigger();
+      ASSERT_TRUE(Hinweis->isVisible());
+      QTest::mouseClick(Hinweis->Ja, Qt::LeftButton);
+      break;
   }
 
   if (fall.nachher) {
@@ -249,6 +257,9 @@ TEST_P(Kapazitaet, NothingGrowsBeyondIt) {
     EXPECT_EQ(JetzigerZustand(), vorher);
   }
   EXPECT_LE(static_cast<std::size_t>(Feld().TextLaenge()), fall.maxLength);
+  // A refusal after a warning's "&Ja" too leaves the main window usable.
+  EXPECT_FALSE(Hinweis->isVisible());
+  EXPECT_TRUE(Programmfenster->isEnabled());
 }
 
 using E = Eingabe;
@@ -264,6 +275,8 @@ const KapazitaetsFall kKapazitaetsFaelle[] = {
     {"TypingOverTheSelectionOfAFullField", "abc", 1, 1, 3, E::Taste, "", "axc"},
     {"EnterWithOneCharacterLeft", "abc", 3, 0, 4, E::Eingabetaste, "", nullptr},
     {"EnterWithTwoCharactersLeft", "abc", 3, 0, 5, E::Eingabetaste, "", "abc\r\n"},
+    {"HtmlWarningYesOneTooLong", "<\xE4>", 0, 3, 13, E::WarnungJa, "", nullptr},
+    {"HtmlWarningYesExactlyFull", "<\xE4>", 0, 3, 14, E::WarnungJa, "", "&lt;&auml;&gt;"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Eingaben, Kapazitaet, ::testing::ValuesIn(kKapazitaetsFaelle),

@@ -1,0 +1,159 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace umlautix::cli {
+
+// Where a run of a page's bytes stands, as a browser's tokenizer reads it.
+// Only these runs are ever handed to an Umsetzer; everything else (tags,
+// comments, DOCTYPE, CDATA, the raw text of script and style, plaintext)
+// is copied byte for byte.
+enum class Art : std::uint8_t {
+  Text,         // data: references are decoded, "<" may open markup
+  RcDaten,      // title, textarea: references are decoded, markup is not
+  WertDoppelt,  // attribute value in "..."
+  WertEinfach,  // attribute value in '...'
+  WertOhne,     // unquoted attribute value: ends at white space or ">"
+};
+
+struct Lauf {
+  Art art;
+  // The piece begins the run: for an unquoted value, the first byte
+  // decides whether a value is quoted at all.
+  bool anfang;
+  // The run ends right after the piece. The byte that follows is then
+  // never a letter, digit or "=", so a reference at the very end is
+  // decoded as a browser would. Without it the run goes on in a later
+  // piece.
+  bool ende;
+};
+
+// Turns runs of text and attribute values into their output. One object
+// per input: it may keep state from piece to piece.
+class Umsetzer {
+ public:
+  virtual ~Umsetzer() = default;
+  // Appends the conversion of `stueck` to `aus`. Unless `lauf.ende` is
+  // set, returns how many bytes at the end of `stueck` it left unconverted
+  // because they depend on what follows (a reference or a UTF-8 sequence
+  // cut off); they come again at the front of the run's next piece. At
+  // most kUmsetzerRueckhalt.
+  virtual std::size_t Umsetzen(std::string_view stueck, Lauf lauf, std::string& aus) = 0;
+
+  // A second converter that gives the same results, for another thread,
+  // or none. A page is converted in pieces on all cores only with one, so
+  // a converter that offers it must keep no state from run to run, and
+  // must not depend on Lauf::anfang in text (a piece may begin in the
+  // middle of a run of text).
+  virtual std::unique_ptr<Umsetzer> Kopie() const { return nullptr; }
+};
+
+constexpr std::size_t kUmsetzerRueckhalt = 40;
+
+// The longest tail that Seite::Umwandeln holds back: the converter's and
+// the few bytes the tokenizer must see before it knows what a "<" opens.
+constexpr std::size_t kSeiteRueckhalt = kUmsetzerRueckhalt + 16;
+
+// Reads a page as the WHATWG HTML tokenizer does, just far enough to know
+// where text and attribute values begin and end, and follows the tree
+// builder where it switches the tokenizer (script, style, title, textarea,
+// plaintext, ...; SVG and MathML). Fed block by block; keeps its state
+// from one block to the next.
+class Seite {
+ public:
+  explicit Seite(Umsetzer& umsetzer);
+
+  // Puts the page's bytes of `block` into `aus` (cleared first), runs
+  // converted by the Umsetzer, the rest unchanged. Unless `letzter` is
+  // set, returns the length of the tail of `block` that waits for the
+  // next block, at most kSeiteRueckhalt; the caller puts it in front of
+  // the next block.
+  std::size_t Umwandeln(std::string_view block, bool letzter, std::string& aus);
+
+  // Whether any byte outside text and attribute values (in a tag, a
+  // comment, a script or style, ...) so far was not ASCII: such bytes are
+  // never converted.
+  bool WortlautNichtAscii() const { return wortlautNichtAscii_; }
+
+  // For reading a page in pieces at once: a scanner that starts fresh at
+  // a piece records its tags. Where this scanner has come to the piece's
+  // beginning and is Neutral(), it would read the piece exactly as the
+  // fresh one did, unless that one met SVG or MathML; Fortsetzen() then
+  // takes over its state at the piece's end, with the stack of open
+  // elements as this scanner's tags and the piece's make it.
+  void Protokollieren() { protokoll_ = true; }
+  bool Neutral() const;
+  bool FremdGesehen() const { return fremdGesehen_; }
+  void Fortsetzen(const Seite& stueck);
+
+  enum class Zustand : std::uint8_t;
+
+ private:
+  // A tag or attribute name in lower case, as far as the scanner needs it:
+  // a longer one is cut, and no name it looks for is that long.
+  class Name {
+   public:
+    void Leeren() { laenge_ = 0; }
+    void Anhaengen(const char* von, std::size_t anzahl);
+    std::string_view Sicht() const { return {daten_, laenge_}; }
+    bool operator==(std::string_view anderer) const { return Sicht() == anderer; }
+    bool operator!=(std::string_view anderer) const { return Sicht() != anderer; }
+
+   private:
+    static constexpr std::size_t kLaenge = 32;
+    char daten_[kLaenge] = {};
+    std::uint8_t laenge_ = 0;
+  };
+
+  enum class Raum : std::uint8_t { Html, Svg, MathMl };
+  // An open element, as far as the tree builder's choice of tokenizer
+  // state depends on it. Inside an integration point of SVG or MathML,
+  // start tags and text are read as HTML again.
+  struct Element {
+    Name name;
+    Raum raum;
+    bool integration;
+    std::uint32_t eigenschaften;  // of an HTML element
+  };
+
+  // A finished tag, as the tree builder needs it.
+  struct Ereignis {
+    Name name;
+    bool endTag, rohEnde, selbstSchliessend, fontAttribut, kodierungHtml;
+  };
+
+  void TagFertig();
+  void EndTagFertig();
+  bool HtmlHier() const;
+  bool FremderInhalt() const;
+  bool TabelleOffen();
+  void Oeffnen(Element element);
+
+  Umsetzer& umsetzer_;
+  Zustand zustand_;
+  bool laufAnfang_ = true;       // the next byte of a run begins it
+  bool endTag_ = false;          // the tag being read is an end tag
+  bool rohEnde_ = false;         // ... and ends raw text or RCDATA
+  bool selbstSchliessend_ = false;
+  bool fontAttribut_ = false;    // color, face or size on the tag: font leaves SVG
+  bool kodierungHtml_ = false;   // encoding="text/html" on annotation-xml
+  bool attributeMerken_ = false;  // the tag is one whose attribute names matter
+  bool wortlautNichtAscii_ = false;
+  Name tagName_;
+  Name attributName_;
+  std::string attributWert_;     // only as far as encoding= needs it
+  Name endName_;                 // the end tag that closes raw text or RCDATA
+  std::vector<Element> offen_;  // the stack of open elements, roughly
+  bool protokoll_ = false;
+  bool fremdGesehen_ = false;    // an SVG or MathML element was opened
+  bool untenGesucht_ = false;    // a look went past all this scanner opened
+  std::size_t hoechsterStapel_ = 0;
+  std::vector<Ereignis> ereignisse_;
+};
+
+}  // namespace umlautix::cli

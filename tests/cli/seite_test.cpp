@@ -1,0 +1,552 @@
+// HTML pages: a conversion changes how characters are written, never the
+// tree a browser builds. Gumbo, an HTML5 parser of its own, says what the
+// tree is before and after.
+#include <gtest/gtest.h>
+#include <gumbo.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Erkennung.h"
+#include "Listenumsetzer.h"
+#include "Seite.h"
+
+namespace {
+
+using namespace umlautix::cli;
+namespace fs = std::filesystem;
+
+constexpr Liste kListen[] = {Liste::OhneKlammer, Liste::MitKlammer, Liste::Rueck};
+
+const char* Name(Liste liste) {
+  switch (liste) {
+    case Liste::OhneKlammer: return "-o";
+    case Liste::MitKlammer: return "-m";
+    case Liste::Rueck: break;
+  }
+  return "-r";
+}
+
+// The page through Seite in the given pieces, each tail carried in front of
+// the next piece as the filter does it.
+std::string Umwandeln(const std::string& seite, Liste liste, Kodierung kodierung,
+                      const std::vector<std::size_t>& schnitte = {}) {
+  const auto umsetzer = ListenUmsetzer(liste, kodierung);
+  Seite scanner(*umsetzer);
+  std::string ergebnis, offen, aus;
+  std::size_t von = 0;
+  for (std::size_t k = 0; k <= schnitte.size(); ++k) {
+    const std::size_t bis = k < schnitte.size() ? schnitte[k] : seite.size();
+    offen.append(seite, von, bis - von);
+    von = bis;
+    const bool letzter = k == schnitte.size();
+    const std::size_t rest = scanner.Umwandeln(offen, letzter, aus);
+    EXPECT_LE(rest, kSeiteRueckhalt);
+    ergebnis += aus;
+    offen.erase(0, offen.size() - rest);
+  }
+  return ergebnis;
+}
+
+std::string Utf8(const std::string& bytes, Kodierung kodierung) {
+  if (kodierung == Kodierung::Utf8) return bytes;
+  // Windows-1252's 0x80..0x9F as code points; the rest is Latin-1.
+  static const char16_t kMitte[32] = {0x20AC, 0x81,   0x201A, 0x192,  0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x2C6,  0x2030, 0x160,  0x2039, 0x152,  0x8D,   0x17D,  0x8F,
+                                      0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x2DC,  0x2122, 0x161,  0x203A, 0x153,  0x9D,   0x17E,  0x178};
+  std::string aus;
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    const char32_t z = b >= 0x80 && b < 0xA0 ? kMitte[b - 0x80] : b;
+    if (z < 0x80) {
+      aus += static_cast<char>(z);
+    } else if (z < 0x800) {
+      aus += static_cast<char>(0xC0 | (z >> 6));
+      aus += static_cast<char>(0x80 | (z & 0x3F));
+    } else {
+      aus += static_cast<char>(0xE0 | (z >> 12));
+      aus += static_cast<char>(0x80 | ((z >> 6) & 0x3F));
+      aus += static_cast<char>(0x80 | (z & 0x3F));
+    }
+  }
+  return aus;
+}
+
+std::string Kleinschreibung(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+void Schreiben(const GumboNode* knoten, int tiefe, std::string& aus) {
+  const std::string einzug(2 * static_cast<std::size_t>(tiefe), ' ');
+  auto kinder = [&](const GumboVector& v) {
+    for (unsigned k = 0; k < v.length; ++k) Schreiben(static_cast<const GumboNode*>(v.data[k]), tiefe + 1, aus);
+  };
+  switch (knoten->type) {
+    case GUMBO_NODE_DOCUMENT: {
+      const GumboDocument& d = knoten->v.document;
+      if (d.has_doctype)
+        aus += "<!DOCTYPE " + std::string(d.name) + " \"" + d.public_identifier + "\" \"" +
+               d.system_identifier + "\">\n";
+      kinder(d.children);
+      break;
+    }
+    case GUMBO_NODE_ELEMENT:
+    case GUMBO_NODE_TEMPLATE: {
+      const GumboElement& e = knoten->v.element;
+      std::string name = gumbo_normalized_tagname(e.tag);
+      if (e.tag == GUMBO_TAG_UNKNOWN) {
+        GumboStringPiece stueck = e.original_tag;
+        gumbo_tag_from_original_text(&stueck);
+        name = Kleinschreibung(std::string(stueck.data, stueck.length));
+      }
+      const char* raum = e.tag_namespace == GUMBO_NAMESPACE_SVG      ? "svg "
+                         : e.tag_namespace == GUMBO_NAMESPACE_MATHML ? "math "
+                                                                     : "";
+      aus += einzug + "<" + raum + name + ">\n";
+      for (unsigned k = 0; k < e.attributes.length; ++k) {
+        const auto* a = static_cast<const GumboAttribute*>(e.attributes.data[k]);
+        aus += einzug + "  " + a->name + "=\"" + a->value + "\"\n";
+      }
+      kinder(e.children);
+      break;
+    }
+    case GUMBO_NODE_TEXT:
+    case GUMBO_NODE_WHITESPACE:
+      aus += einzug + "\"" + knoten->v.text.text + "\"\n";
+      break;
+    case GUMBO_NODE_CDATA:
+      aus += einzug + "<![CDATA[" + knoten->v.text.text + "]]>\n";
+      break;
+    case GUMBO_NODE_COMMENT:
+      aus += einzug + "<!--" + knoten->v.text.text + "-->\n";
+      break;
+  }
+}
+
+// The tree of a page as text: elements with their namespace, attributes
+// with their values, text, comments, CDATA, the raw text of script and
+// style.
+std::string Baum(const std::string& seite, Kodierung kodierung) {
+  const std::string utf8 = Utf8(seite, kodierung);
+  GumboOutput* ausgabe = gumbo_parse_with_options(&kGumboDefaultOptions, utf8.data(), utf8.size());
+  std::string text;
+  Schreiben(ausgabe->document, 0, text);
+  gumbo_destroy_output(&kGumboDefaultOptions, ausgabe);
+  return text;
+}
+
+// A page that the lists must leave as a browser sees it, converted whole
+// and cut at every place into two blocks. Says whether all went well.
+bool TreuPruefen(const std::string& seite, Kodierung kodierung, const std::string& name) {
+  const std::string vorher = Baum(seite, kodierung);
+  bool gut = true;
+  for (const Liste liste : kListen) {
+    const std::string ganz = Umwandeln(seite, liste, kodierung);
+    const std::string nachher = Baum(ganz, kodierung);
+    if (nachher != vorher) {
+      ADD_FAILURE() << name << " " << Name(liste) << "\n" << seite << "\n" << ganz << "\nbefore:\n"
+                    << vorher << "after:\n" << nachher;
+      gut = false;
+    }
+    for (std::size_t schnitt = 1; schnitt < seite.size(); ++schnitt) {
+      if (Umwandeln(seite, liste, kodierung, {schnitt}) != ganz) {
+        ADD_FAILURE() << name << " " << Name(liste) << " cut at " << schnitt << "\n" << seite;
+        gut = false;
+        break;
+      }
+    }
+  }
+  return gut;
+}
+
+struct Falle {
+  const char* name;
+  Liste liste;
+  std::string seite;
+  std::string erwartet;
+  Kodierung kodierung = Kodierung::Cp1252;
+  // Gumbo predates the rule of the standard that the row shows.
+  bool gumboAlt = false;
+};
+
+const Falle kFallen[] = {
+    {"script is raw text", Liste::OhneKlammer,
+     "<script>if (a && b) alert(\"Gr\xFC\xDF" "e\")</script>",
+     "<script>if (a && b) alert(\"Gr\xFC\xDF" "e\")</script>"},
+    {"style is raw text, text after it is not", Liste::OhneKlammer,
+     "<style>p:after{content:\"\xE4\"}</style><p>\xE4</p>",
+     "<style>p:after{content:\"\xE4\"}</style><p>&auml;</p>"},
+    {"comments: server-side include, conditional comment", Liste::MitKlammer,
+     "<!--#include virtual=\"/kopf.shtml?a=1&b=2\" --><!--[if IE]><p>\xE4</p><![endif]-->x\xE4",
+     "<!--#include virtual=\"/kopf.shtml?a=1&b=2\" --><!--[if IE]><p>\xE4</p><![endif]-->x&auml;"},
+    {"comment ends as browsers end them", Liste::OhneKlammer,
+     "<!-- a --!> \xE4 <!--> \xE4 <!---> \xE4 <!-- -- > \xE4 <!-- <!-- -->\xE4",
+     "<!-- a --!> &auml; <!--> &auml; <!---> &auml; <!-- -- > \xE4 <!-- <!-- -->&auml;"},
+    {"unclosed comment", Liste::OhneKlammer, "<p>\xE4</p><!-- \xE4 ", "<p>&auml;</p><!-- \xE4 "},
+    {"references a browser decodes stay", Liste::OhneKlammer,
+     "&lt;osamu&gt; &nbsp; &auml &#228; &#xE4; &#; & &x; &#x;",
+     "&lt;osamu&gt; &nbsp; &auml &#228; &#xE4; &amp;#; &amp; &amp;x; &amp;#x;"},
+    {"& in an unquoted attribute value", Liste::OhneKlammer,
+     "<a href=x?a=1&b=2&amp;c=3&copy=4&copy>", "<a href=x?a=1&amp;b=2&amp;c=3&amp;copy=4&copy>"},
+    {"&auml without ; in text and in a value", Liste::OhneKlammer,
+     "<p title=\"&auml x &aumlx &auml=\">&auml x &aumlx</p>",
+     "<p title=\"&auml x &amp;aumlx &amp;auml=\">&auml x &aumlx</p>"},
+    {"script holding <!-- and <script>", Liste::MitKlammer,
+     "<script><!--\nvar s = \"<script>\xE4</script>\";\n--></script><p>\xE4 & \"x\"</p>",
+     "<script><!--\nvar s = \"<script>\xE4</script>\";\n--></script><p>&auml; &amp; &quot;x&quot;</p>"},
+    {"</script> inside <!--<script> does not end the script", Liste::OhneKlammer,
+     "<script><!--<script>a</script>\xE4</script>\xE4<script><!--<script>a</script>-->\xE4</script>\xE4",
+     "<script><!--<script>a</script>\xE4</script>&auml;<script><!--<script>a</script>-->\xE4</script>&auml;"},
+    {"textarea holding </div>", Liste::MitKlammer, "<textarea></div>\xE4 & <b></textarea>\xE4",
+     "<textarea>&lt;/div&gt;&auml; &amp; &lt;b&gt;</textarea>&auml;"},
+    {"title ends at its end tag in any case", Liste::OhneKlammer, "<title>a</titlex>\xE4</TITLE >\xE4",
+     "<title>a</titlex>&auml;</TITLE >&auml;"},
+    {"plaintext", Liste::OhneKlammer, "\xE4<plaintext>\xE4 & </plaintext> <b>", "&auml;<plaintext>\xE4 & </plaintext> <b>"},
+    {"other raw text elements", Liste::OhneKlammer,
+     "<xmp>\xE4</xmp><iframe>\xE4</iframe><noembed>\xE4</noembed><noframes>\xE4</noframes>\xE4",
+     "<xmp>\xE4</xmp><iframe>\xE4</iframe><noembed>\xE4</noembed><noframes>\xE4</noframes>&auml;"},
+    {"bogus comments", Liste::OhneKlammer, "<?php echo \"\xE4\"; ?>\xE4</ \xE4>\xE4<!\xE4>\xE4",
+     "<?php echo \"\xE4\"; ?>&auml;</ \xE4>&auml;<!\xE4>&auml;"},
+    {"stray <", Liste::MitKlammer, "a < b <3 <\xE4 </>x <", "a &lt; b &lt;3 &lt;&auml; </>x &lt;"},
+    {"</script > and <SCRIPT>", Liste::OhneKlammer, "<SCRIPT>a<b && \"</scriptx>\"</script >\xE4",
+     "<SCRIPT>a<b && \"</scriptx>\"</script >&auml;"},
+    {"end tag with attributes in a script", Liste::OhneKlammer, "<script>x</script a=\"\xE4>\">\xE4",
+     "<script>x</script a=\"\xE4>\">&auml;"},
+    {"DOCTYPE ends at the first >", Liste::MitKlammer, "<!doctype html SYSTEM \"a>b\">\xE4",
+     "<!doctype html SYSTEM \"a>b&quot;&gt;&auml;"},
+    {"CDATA only in SVG, where style is text", Liste::OhneKlammer,
+     "<svg><![CDATA[\xE4 & <]]><style>\xE4</style></svg><![CDATA[\xE4]]>",
+     "<svg><![CDATA[\xE4 & <]]><style>&auml;</style></svg><![CDATA[\xE4]]>"},
+    {"HTML inside SVG's foreignObject", Liste::OhneKlammer,
+     "<svg><foreignObject><style>\xE4</style></foreignObject><title>\xE4</title></svg>",
+     "<svg><foreignObject><style>\xE4</style></foreignObject><title>&auml;</title></svg>"},
+    {"the end of raw text closes nothing else", Liste::OhneKlammer,
+     "<svg><style><foreignObject><style>a</style><style>\xE4</style>",
+     "<svg><style><foreignObject><style>a</style><style>\xE4</style>"},
+    {"a paragraph ends SVG", Liste::OhneKlammer, "<svg><p><style>\xE4</style>",
+     "<svg><p><style>\xE4</style>"},
+    {"an end tag of an HTML element around it ends SVG", Liste::OhneKlammer,
+     "<span><svg><g><style>\xE4</style></span><style>\xE4</style>",
+     "<span><svg><g><style>&auml;</style></span><style>\xE4</style>"},
+    {"a table cell outside a table is dropped, and stops nothing", Liste::OhneKlammer,
+     "<b><td><svg></b><style>\xE4</style>", "<b><td><svg></b><style>\xE4</style>"},
+    {"so does the end tag p", Liste::OhneKlammer, "<svg></p><style>\xE4</style>",
+     "<svg></p><style>\xE4</style>", Kodierung::Cp1252, true},
+    {"quotation marks in values stay", Liste::MitKlammer,
+     "<p title='\"\xE4\"' alt=\"a'b\" x=a\"b>\"", "<p title='\"&auml;\"' alt=\"a'b\" x=a\"b>&quot;"},
+    {"backwards: &quot; only where a raw one means the same", Liste::Rueck,
+     "<p a=\"&quot;&auml;\" b='&quot;' c=&quot;x d=x&quot;>&quot;&amp;&lt;&gt;&szlig;</p>",
+     "<p a=\"&quot;\xE4\" b='\"' c=&quot;x d=x\">\"&amp;&lt;&gt;\xDF</p>"},
+    {"backwards leaves scripts and comments", Liste::Rueck,
+     "<script>s=\"&auml;\"</script><!--&auml;--><title>&Uuml;</title>&auml;",
+     "<script>s=\"&auml;\"</script><!--&auml;--><title>\xDC</title>\xE4"},
+    {"UTF-8 with a BOM", Liste::OhneKlammer, "\xEF\xBB\xBF<p title=\"\xC3\xA4\">\xC3\xA4\xC3\xA9 &</p>",
+     "\xEF\xBB\xBF<p title=\"&auml;\">&auml;\xC3\xA9 &amp;</p>", Kodierung::Utf8},
+    {"UTF-8 backwards", Liste::Rueck, "<p title=\"&Ouml;\">&szlig;</p>",
+     "<p title=\"\xC3\x96\">\xC3\x9F</p>", Kodierung::Utf8},
+};
+
+TEST(Seite, EachTrapIsConvertedAsABrowserReadsIt) {
+  for (const Falle& falle : kFallen) {
+    EXPECT_EQ(Umwandeln(falle.seite, falle.liste, falle.kodierung), falle.erwartet) << falle.name;
+    if (!falle.gumboAlt) TreuPruefen(falle.seite, falle.kodierung, falle.name);
+  }
+}
+
+// Random pages of the pieces that real pages are made of, and of the
+// broken ones.
+class Zufallsseite {
+ public:
+  // Every fourth page holds SVG and MathML. Gumbo closes an element of
+  // theirs only with a bare end tag ("</svg>", not "</svg >"), where
+  // browsers take any, and it keeps them open at "</p>" and "</br>",
+  // which browsers do not since the standard says so: those pages have
+  // bare end tags only, and none of these two.
+  explicit Zufallsseite(unsigned saat) : zufall_(saat), fremd_(saat % 4 == 0) {}
+
+  std::string Machen() {
+    std::string s;
+    const int teile = Zahl(1, 40);
+    for (int k = 0; k < teile; ++k) Teil(s);
+    return s;
+  }
+
+ private:
+  int Zahl(int von, int bis) { return std::uniform_int_distribution<int>(von, bis)(zufall_); }
+  template <std::size_t N>
+  const char* Eins(const char* const (&liste)[N]) {
+    return liste[static_cast<std::size_t>(Zahl(0, static_cast<int>(N) - 1))];
+  }
+
+  std::string Text(int laenge, const char* ohne = "") {
+    static const char* const kStuecke[] = {
+        "a", "Z", " ", "\n", "\xE4", "\xC4", "\xF6", "\xDF", "\xFC", "&", "&amp;", "&auml", "&auml;",
+        "&nbsp", "&#228;", "&#x", "&#xE4", "&#", "<", ">", "\"", "'", "=", "&quot;", "&lt;", "&gt;",
+        "&copy=", "&notit;", "&Uuml;", "&szlig;", "-", "--", "!", "/", "]]>", "?", "\t", "1"};
+    std::string s;
+    for (int k = 0; k < laenge; ++k) {
+      const std::string stueck = Eins(kStuecke);
+      if (stueck.find_first_of(ohne) == std::string::npos) s += stueck;
+    }
+    return s;
+  }
+
+  // Only names that Gumbo knows: it takes any unknown end tag for the end
+  // of any unknown element, which browsers do not.
+  std::string TagName() {
+    static const char* const kNamen[] = {
+        "p", "b", "div", "span", "a", "title", "textarea", "script", "style", "xmp", "iframe",
+        "noembed", "noframes", "table", "td", "pre", "SCRIPT", "Title", "em", "br", "img", "font"};
+    static const char* const kFremd[] = {"svg", "math", "foreignObject", "desc", "mi", "mtext",
+                                         "annotation-xml", "title", "style", "p", "b", "font"};
+    if (fremd_) {
+      // Gumbo fails an assertion of its own on some tables around SVG.
+      const std::string name = Zahl(0, 1) ? Eins(kFremd) : Eins(kNamen);
+      return name == "table" || name == "td" ? "div" : name;
+    }
+    return Eins(kNamen);
+  }
+
+  void Tag(std::string& s, bool ende) {
+    s += ende ? "</" : "<";
+    const std::string name = TagName();
+    if (ende && fremd_) {
+      s += (name == "p" || name == "br" ? "b" : name) + ">";
+      return;
+    }
+    s += name;
+    const int attribute = Zahl(0, 3);
+    bool inZeichen = false;  // the last value was quoted: no space needed
+    for (int k = 0; k < attribute; ++k) {
+      s += inZeichen && Zahl(0, 3) == 0 ? "" : Zahl(0, 1) ? " " : "\n ";
+      static const char* const kAttribute[] = {"title", "href", "alt", "data-x", "color", "A", "=", "\"q",
+                                               "encoding"};
+      s += Eins(kAttribute);
+      inZeichen = false;
+      switch (Zahl(0, 5)) {
+        case 0: break;
+        case 1: s += "=\"" + Text(Zahl(0, 6), "\"") + "\""; inZeichen = true; break;
+        case 2: s += "='" + Text(Zahl(0, 6), "'") + "'"; inZeichen = true; break;
+        case 3: s += "=" + Text(Zahl(0, 6), " \n\t>"); break;
+        case 4: s += "=\"text/html\""; inZeichen = true; break;
+        default: s += " = \"" + Text(Zahl(0, 3), "\"") + "\""; inZeichen = true; break;
+      }
+    }
+    s += Zahl(0, 6) == 0 ? "/>" : Zahl(0, 8) == 0 ? " >" : ">";
+  }
+
+  // What scripts hold that a tokenizer must not mistake for their end.
+  std::string Skript() {
+    static const char* const kStuecke[] = {"a && b", "\xE4", "<!--", "-->", "<script>", "</script>",
+                                           "</scr", "<script ", "--", "<", "-", "&auml;", "\"",
+                                           "</SCRIPT>", "<!-", "</script", " ", "x"};
+    std::string s;
+    const int laenge = Zahl(0, 8);
+    for (int k = 0; k < laenge; ++k) {
+      const std::string stueck = Eins(kStuecke);
+      if (!fremd_ || stueck != "</script") s += stueck;
+    }
+    return s;
+  }
+
+  void Teil(std::string& s) {
+    switch (Zahl(0, 12)) {
+      case 0: case 1: case 2: s += Text(Zahl(1, 8)); break;
+      case 3: case 4: Tag(s, false); break;
+      case 5: Tag(s, true); break;
+      case 6: s += "<!--" + Text(Zahl(0, 5)) + (Zahl(0, 3) ? "-->" : Zahl(0, 1) ? "--!>" : ""); break;
+      case 7: s += Zahl(0, 1) ? "<?php " + Text(3) + "?>" : "</ " + Text(2) + ">"; break;
+      case 8: s += "<script>" + Skript() + (Zahl(0, 4) ? "</script>" : ""); break;
+      case 9: s += "<style>" + Text(Zahl(0, 4)) + "</style>"; break;
+      case 10: s += "<![CDATA[" + Text(Zahl(0, 4)) + "]]>"; break;
+      case 11:
+        if (fremd_) s += Zahl(0, 1) ? "<svg>" : "<math>";
+        break;
+      default: s += Zahl(0, 1) ? "<!DOCTYPE html>" : "<textarea>" + Text(Zahl(0, 4)) + "</textarea>"; break;
+    }
+  }
+
+  std::mt19937 zufall_;
+  bool fremd_;
+};
+
+double Sekunden(const char* variable, double vorgabe) {
+  const char* wert = std::getenv(variable);
+  return wert != nullptr ? std::atof(wert) : vorgabe;
+}
+
+// UMLAUTIX_SEITEN_SEKUNDEN=600 runs the random pages longer by hand.
+TEST(Seite, RandomPagesKeepTheirTreeInEveryListAndAtEveryCut) {
+  const auto bis = std::chrono::steady_clock::now() +
+                   std::chrono::duration<double>(Sekunden("UMLAUTIX_SEITEN_SEKUNDEN", 3));
+  unsigned saat = 1;
+  int fehler = 0;
+  // At least a few pages however slow the machine.
+  for (; (saat <= 50 || std::chrono::steady_clock::now() < bis) && fehler < 5; ++saat) {
+    const std::string seite = Zufallsseite(saat).Machen();
+    if (!TreuPruefen(seite, Kodierung::Cp1252, "page " + std::to_string(saat))) ++fehler;
+  }
+}
+
+TEST(Seite, PiecesOfAnySizeGiveTheSameAsTheWholePage) {
+  for (unsigned saat = 1; saat <= 300; ++saat) {
+    const std::string seite = Zufallsseite(saat).Machen();
+    std::mt19937 zufall(saat);
+    for (const Liste liste : kListen) {
+      std::vector<std::size_t> schnitte;
+      for (std::size_t bei = 0; (bei += std::uniform_int_distribution<std::size_t>(0, 6)(zufall)) < seite.size();)
+        schnitte.push_back(bei);
+      EXPECT_EQ(Umwandeln(seite, liste, Kodierung::Utf8, schnitte), Umwandeln(seite, liste, Kodierung::Utf8))
+          << Name(liste) << "\n" << seite;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+std::string Inhalt(const fs::path& pfad) {
+  std::ifstream in(pfad, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+Kodierung KodierungVon(const std::string& bytes) {
+  Utf8Pruefer pruefer;
+  pruefer.Weiter(bytes);
+  return pruefer.Gueltig() ? Kodierung::Utf8 : Kodierung::Cp1252;
+}
+
+int Programm(const std::string& argumente) {
+  const int status = std::system((std::string(UMLAUTIX_UMWANDELN) + " " + argumente).c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// German manuals from Debian's documentation packages, which
+// scripts/deps.sh installs; they stay out of the repository.
+std::vector<fs::path> DeutscheSeiten() {
+  std::vector<fs::path> seiten;
+  for (const char* ort : {"/usr/share/doc/maint-guide-de/html", "/usr/share/debian-reference",
+                          "/usr/share/doc/debian/FAQ/de"}) {
+    std::error_code egal;
+    for (const auto& e : fs::directory_iterator(ort, egal)) {
+      const std::string name = e.path().filename();
+      if (name.size() > 8 && name.compare(name.size() - 8, 8, ".de.html") == 0) seiten.push_back(e.path());
+    }
+  }
+  std::sort(seiten.begin(), seiten.end());
+  return seiten;
+}
+
+}  // namespace
+
+TEST(Seite, RealGermanPagesKeepTheirTreeWhenConvertedInPlace) {
+  const std::vector<fs::path> seiten = DeutscheSeiten();
+  if (seiten.empty())
+    GTEST_SKIP() << "no German manual pages: scripts/deps.sh installs maint-guide-de, "
+                    "debian-reference-de and debian-faq-de";
+  std::string muster = (fs::temp_directory_path() / "seiten-XXXXXX").string();
+  const fs::path ordner = ::mkdtemp(muster.data());
+  std::vector<std::string> original, baum;
+  for (std::size_t k = 0; k < seiten.size(); ++k) {
+    original.push_back(Inhalt(seiten[k]));
+    baum.push_back(Baum(original.back(), KodierungVon(original.back())));
+  }
+  auto anlegen = [&](const std::vector<std::string>& inhalte) {
+    fs::remove_all(ordner);
+    fs::create_directories(ordner);
+    for (std::size_t k = 0; k < inhalte.size(); ++k)
+      std::ofstream(ordner / ("s" + std::to_string(k) + ".html"), std::ios::binary) << inhalte[k];
+  };
+  auto lesen = [&] {
+    std::vector<std::string> inhalte;
+    for (std::size_t k = 0; k < seiten.size(); ++k)
+      inhalte.push_back(Inhalt(ordner / ("s" + std::to_string(k) + ".html")));
+    return inhalte;
+  };
+  auto gleicherBaum = [&](const std::vector<std::string>& inhalte, const char* was) {
+    for (std::size_t k = 0; k < seiten.size(); ++k)
+      EXPECT_EQ(Baum(inhalte[k], KodierungVon(inhalte[k])), baum[k]) << was << " " << seiten[k];
+  };
+
+  std::vector<std::vector<std::string>> hin;
+  for (const char* liste : {"-o", "-m", "-r"}) {
+    anlegen(original);
+    EXPECT_EQ(Programm(std::string(liste) + " -i " + ordner.string()), 0) << liste;
+    hin.push_back(lesen());
+    gleicherBaum(hin.back(), liste);
+    // The pages hold umlauts and raw "&" in text: something changed (they
+    // hold no letter references to turn back).
+    if (std::string(liste) != "-r") EXPECT_TRUE(hin.back() != original) << liste;
+    // Converted once, a page has nothing left that -p would name.
+    EXPECT_EQ(Programm(std::string(liste) + " -p " + ordner.string() + " >/dev/null"), 0) << liste;
+  }
+  // Backwards: the umlauts come back, and the tree is the same again.
+  anlegen(hin[0]);
+  EXPECT_EQ(Programm("-r -i " + ordner.string()), 0);
+  const std::vector<std::string> zurueck = lesen();
+  gleicherBaum(zurueck, "-r");
+  EXPECT_TRUE(zurueck != hin[0]);
+  fs::remove_all(ordner);
+}
+
+// A large regular file is read in pieces on all cores, each piece by a
+// scanner of its own that guesses it begins in text; where the guess is
+// wrong (in a script, a comment, SVG, a tag over two lines) or the stack
+// of open elements matters, the result must still be that of one stream.
+TEST(Seite, ALargePageReadInPiecesOnAllCoresIsConvertedAsInOneStream) {
+  // Each between text long enough to make pieces of its own.
+  static const char* const kBausteine[] = {
+      "<div><span title=\"\xE4\">\n",
+      "<script>\nif (a && b) {\n  s = \"<!--<script>\xE4</script>-->\";\n}\n</script>\n",
+      // The end tag of the span opened pieces before closes the SVG: the
+      // style after it is raw text again.
+      "<svg><g>\n</span><style>\xE4</style>\n",
+      "<svg>\n<style>\n\xE4 & x\n</style>\n<![CDATA[\n\xE4\n]]>\n</svg>\n",
+      "<!-- \n\xE4 &\n -->\n",
+      "<a\nhref=\"?a=1&b=\xE4&amp;c\"\n>&quot;x&quot;</a>\n",
+      "<textarea>\n</div>\xE4 &quot;\n</textarea>\n",
+      "&auml\n&#228\n&\n",
+      "</div>\n",
+      // With the div closed pieces before, this end tag closes nothing,
+      // and the style is SVG's, where text is converted.
+      "<svg><g>\n</div><style>\xE4</style>\n</svg>\n",
+  };
+  // And some longer than a piece, so that pieces begin inside them.
+  std::string kommentar = "<!--\n", skript = "<script>\n";
+  for (int z = 0; z < 20000; ++z) {
+    kommentar += "\xE4 & <b>\n";
+    skript += "a && b; // <b>\xE4\n";
+  }
+  kommentar += "-->\n";
+  skript += "</script>\n";
+  std::mt19937 zufall(7);
+  std::string seite = "<!DOCTYPE html>\n<title>Gr\xFC\xDF" "e</title>\n";
+  for (std::size_t k = 0; seite.size() < (std::size_t{5} << 20); ++k) {
+    const unsigned zeilen = 1000 + zufall() % 3000;
+    for (unsigned z = 0; z < zeilen; ++z) seite += "<p class=\"z\">Gr\xFC\xDF" "e & Co &amp; &auml; \"K\xFCsse\"</p>\n";
+    seite += kBausteine[k % std::size(kBausteine)];
+    if (k % 7 == 3) seite += k % 2 ? kommentar : skript;
+  }
+  std::string muster = (fs::temp_directory_path() / "grosse-seite-XXXXXX").string();
+  const fs::path ordner = ::mkdtemp(muster.data());
+  const fs::path ein = ordner / "seite.html", aus = ordner / "aus.html";
+  std::ofstream(ein, std::ios::binary) << seite;
+  for (const Liste liste : kListen) {
+    EXPECT_EQ(Programm(std::string(Name(liste)) + " --seite <" + ein.string() + " >" + aus.string()), 0);
+    EXPECT_TRUE(Inhalt(aus) == Umwandeln(seite, liste, Kodierung::Cp1252)) << Name(liste);
+  }
+  fs::remove_all(ordner);
+}
