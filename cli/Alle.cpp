@@ -605,4 +605,53 @@ void Alle::Rueck(std::string_view text, Umgebung umgebung, std::string& aus,
   aus.append(text, lauf, std::string_view::npos);
 }
 
+namespace {
+
+class AlleAufSeite final : public Umsetzer {
+ public:
+  AlleAufSeite(Liste liste, Kodierung kodierung)
+      : alle_(liste, kodierung, false), rueck_(liste == Liste::Rueck) {}
+
+  std::size_t Umsetzen(std::string_view stueck, Lauf lauf, std::string& aus) override {
+    const Umgebung umgebung = lauf.art == Art::WertDoppelt  ? Umgebung::WertDoppelt
+                              : lauf.art == Art::WertEinfach ? Umgebung::WertEinfach
+                              : lauf.art == Art::WertOhne    ? Umgebung::WertOhne
+                                                             : Umgebung::Text;
+    if (lauf.anfang) davor_.clear();
+    const std::size_t halt = lauf.ende ? 0 : alle_.Rueckhalt(stueck, umgebung);
+    const std::size_t anfang = aus.size();
+    alle_.Umwandeln(stueck.substr(0, stueck.size() - halt), umgebung, aus, davor_);
+    if (rueck_) {
+      // The end of what the run wrote so far, for its next piece.
+      const std::string_view neu = std::string_view(aus).substr(anfang);
+      if (neu.size() >= kLaengsteReferenz) {
+        davor_.assign(neu.substr(neu.size() - kLaengsteReferenz));
+      } else {
+        davor_ += neu;
+        if (davor_.size() > kLaengsteReferenz) davor_.erase(0, davor_.size() - kLaengsteReferenz);
+      }
+    }
+    return halt;
+  }
+
+  // Forward, a run depends on nothing before it, so a page can be read in
+  // pieces on all cores. Backwards, whether a character may be decoded
+  // depends on what the run wrote before it.
+  std::unique_ptr<Umsetzer> Kopie() const override {
+    if (rueck_) return nullptr;
+    return std::make_unique<AlleAufSeite>(*this);
+  }
+
+ private:
+  Alle alle_;
+  bool rueck_;
+  std::string davor_;
+};
+
+}  // namespace
+
+std::unique_ptr<Umsetzer> AlleUmsetzer(Liste liste, Kodierung kodierung) {
+  return std::make_unique<AlleAufSeite>(liste, kodierung);
+}
+
 }  // namespace umlautix::cli

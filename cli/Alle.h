@@ -3,10 +3,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "Filter.h"
+#include "Seite.h"
 
 namespace umlautix::cli {
 
@@ -72,5 +74,8 @@ class Alle {
   // Forward in Windows-1252, by byte; the ASCII bytes of the list as well.
   std::array<Ersatz, 256> ersatz_{};
 };
+
+// --alle on a page's text and attribute values; -s does not matter there.
+std::unique_ptr<Umsetzer> AlleUmsetzer(Liste liste, Kodierung kodierung);
 
 }  // namespace umlautix::cli

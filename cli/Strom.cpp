@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "Alle.h"
 #include "Erkennung.h"
 #include "Listenumsetzer.h"
 #include "Seite.h"
@@ -277,6 +278,7 @@ Vorlauf ParallelSeite(int fd, off_t von, off_t bis, Seite& seite, const Umsetzer
 
 // What a page's text and attribute values become.
 std::unique_ptr<Umsetzer> SeitenUmsetzerMachen(const StromEinstellung& einstellung, Kodierung kodierung) {
+  if (einstellung.alle) return AlleUmsetzer(einstellung.liste, kodierung);
   return ListenUmsetzer(einstellung.liste, kodierung);
 }
 
@@ -437,6 +439,7 @@ StromErgebnis Stroemen(int fd, const StromEinstellung& einstellung,
     if (letzter) break;
     anfang = ende - rest;
   }
+  if (seite) ergebnis.wortlautNichtAscii = seite->WortlautNichtAscii();
   return ergebnis;
 }
 

@@ -45,6 +45,9 @@ struct StromErgebnis {
   // where the filter can do that (Filter::AendertLaenge).
   bool gleichLangGeaendert = false;
   bool Geaendert() const { return gelesen != geschrieben || gleichLangGeaendert; }
+  // A page held bytes outside ASCII where nothing may change them: in a
+  // script, a style, a comment or a tag.
+  bool wortlautNichtAscii = false;
 };
 
 // An input in an encoding the lists cannot be applied to.

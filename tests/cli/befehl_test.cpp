@@ -235,30 +235,48 @@ TEST(Befehl, AllCharactersOutsideAsciiBecomeReferencesAndComeBackInTheirEncoding
   const fs::path seiten = ordner / "seiten";
   const std::string alt = "\x84Zitat\x93 \x96 5 \x80 & caf\xE9\r\n";                // Windows-1252
   const std::string neu = "\xEF\xBB\xBF" "Gr\xC3\xBC\xC3\x9F" "e \xE2\x80\xAF\xCE\xB1\n";  // UTF-8
+  // A page whose script cannot become ASCII, and one that can.
+  const std::string seite = "<p title=\"\x84x\x93\">\x80 &amp; & <script>s=\"\xE4\"</script></p>";
+  const std::string rein = "<p>\xE9</p>";
   Anlegen(seiten / "alt.txt", alt);
   Anlegen(seiten / "neu.txt", neu);
   Anlegen(seiten / "ascii.txt", "schon &auml; fertig\n");
+  Anlegen(seiten / "seite.html", seite);
+  Anlegen(seiten / "rein.htm", rein);
+  const std::string hinweis =
+      kProgramm + "Datei \"seiten/seite.html\" enth\xC3\xA4lt in Skripten, Styles, Kommentaren oder Tags "
+      "Zeichen au\xC3\x9F" "erhalb von ASCII, die nicht umgewandelt werden; damit sie bei jedem Server "
+      "richtig erscheinen, sollte die Seite ihre Kodierung angeben: <meta charset=\"windows-1252\">.\n";
 
   Ergebnis e = Aufruf(ordner.Pfad(), {"-p", "-a", "-s", "seiten"});
   EXPECT_EQ(e.code, 1);
-  EXPECT_EQ(e.aus, "seiten/alt.txt\nseiten/neu.txt\n");
+  EXPECT_EQ(e.aus, "seiten/alt.txt\nseiten/neu.txt\nseiten/rein.htm\nseiten/seite.html\n");
   e = Aufruf(ordner.Pfad(), {"-i", "-a", "-s", "seiten"});
   EXPECT_EQ(e.code, 0);
-  EXPECT_EQ(e.fehler, "");
+  EXPECT_EQ(e.fehler, hinweis);
   EXPECT_EQ(Inhalt(seiten / "alt.txt"), "&bdquo;Zitat&ldquo; &ndash; 5 &euro; &amp; caf&eacute;\r\n");
   EXPECT_EQ(Inhalt(seiten / "neu.txt"), "\xEF\xBB\xBF" "Gr&uuml;&szlig;e &#8239;&alpha;\n");
   EXPECT_EQ(Inhalt(seiten / "ascii.txt"), "schon &auml; fertig\n");
+  EXPECT_EQ(Inhalt(seiten / "seite.html"),
+            "<p title=\"&bdquo;x&ldquo;\">&euro; &amp; &amp; <script>s=\"\xE4\"</script></p>");
+  EXPECT_EQ(Inhalt(seiten / "rein.htm"), "<p>&eacute;</p>");
+  // Nothing left to convert; the page with its script is named again.
   e = Aufruf(ordner.Pfad(), {"-p", "-a", "-s", "seiten"});
   EXPECT_EQ(e.code, 0);
   EXPECT_EQ(e.aus, "");
+  EXPECT_EQ(e.fehler, hinweis);
 
   // The way back: the mark tells UTF-8; a file that is pure ASCII now
-  // needs its encoding named, or it becomes Windows-1252.
-  e = Aufruf(ordner.Pfad(), {"-r", "-a", "-i", "seiten/alt.txt", "seiten/neu.txt"});
+  // needs its encoding named, or it becomes Windows-1252. On a page "&amp;"
+  // stays, as "&" would change it.
+  e = Aufruf(ordner.Pfad(), {"-r", "-a", "-i", "seiten"});
   EXPECT_EQ(e.code, 0);
+  EXPECT_EQ(e.fehler, "");
   EXPECT_EQ(Inhalt(seiten / "alt.txt"), alt);
   EXPECT_EQ(Inhalt(seiten / "neu.txt"), neu);
-  EXPECT_EQ(Inhalt(seiten / "ascii.txt"), "schon &auml; fertig\n");
+  EXPECT_EQ(Inhalt(seiten / "ascii.txt"), "schon \xE4 fertig\n");
+  EXPECT_EQ(Inhalt(seiten / "seite.html"), "<p title=\"\x84x\x93\">\x80 &amp; &amp; <script>s=\"\xE4\"</script></p>");
+  EXPECT_EQ(Inhalt(seiten / "rein.htm"), rein);
 }
 
 TEST(Befehl, ALargeStandardInputIsConvertedWholeOnAllCores) {
