@@ -171,3 +171,11 @@ printf '   als Seite (--seite)  %6.3f s  %5s MB/s   (Prozessor %.3f s, %s MB/s)\
   "$seite_wand" "$(mbs "$groesse" "$seite_wand")" "$seite_cpu" "$(mbs "$groesse" "$seite_cpu")"
 printf '   als Text             %6.3f s  %5s MB/s   (Prozessor %.3f s, %s MB/s)\n' \
   "$text_wand" "$(mbs "$groesse" "$text_wand")" "$text_cpu" "$(mbs "$groesse" "$text_cpu")"
+# --alle on the page: forward on all cores as the lists, backwards in one stream.
+"$programm" --seite -a <"$seite" >"$arbeit/seite-alle.html"
+read -r seite_alle_wand seite_alle_cpu <<<"$(bestes : eval '"$programm" --seite -a <"$seite"')"
+read -r seite_rueck_wand seite_rueck_cpu <<<"$(bestes : eval '"$programm" --seite -r -a <"$arbeit/seite-alle.html"')"
+printf '   als Seite, --alle    %6.3f s  %5s MB/s   (Prozessor %.3f s, %s MB/s)\n' \
+  "$seite_alle_wand" "$(mbs "$groesse" "$seite_alle_wand")" "$seite_alle_cpu" "$(mbs "$groesse" "$seite_alle_cpu")"
+printf '   zurück, -r --alle    %6.3f s  %5s MB/s   (Prozessor %.3f s, %s MB/s)\n' \
+  "$seite_rueck_wand" "$(mbs "$groesse" "$seite_rueck_wand")" "$seite_rueck_cpu" "$(mbs "$groesse" "$seite_rueck_cpu")"

@@ -326,6 +326,9 @@ unsigned ErstesBit(std::uint64_t maske) { return static_cast<unsigned>(__builtin
 // bytes ahead.
 constexpr std::size_t kFensterRaum = 64 * 10 + 64;
 
+// Below this length a text is converted byte by byte.
+constexpr std::size_t kKurz = 512;
+
 // The forward scan in windows of 64 bytes, from `lauf` (the first byte not
 // yet written) as long as 128 bytes are left; returns where the output
 // ends. The text before a byte to look at is copied with a whole window,
@@ -341,7 +344,7 @@ UMLAUTIX_EINBETTEN char* Fenster(const unsigned char*& lauf_, const unsigned cha
   const unsigned char* lauf = lauf_;
   for (const unsigned char* p = lauf; ende - p >= 128; p += 64) {
     if (static_cast<std::size_t>(grenze - ziel) < kFensterRaum)
-      std::tie(ziel, grenze) = platz(ziel, kFensterRaum);
+      std::tie(ziel, grenze) = platz(ziel, kFensterRaum + static_cast<std::size_t>(ende - p));
     std::uint64_t maske = Weg::Maske64(p, klammern);
     // A UTF-8 sequence may reach into this window from the one before.
     if (lauf > p) maske &= ~std::uint64_t{0} << (lauf - p);
@@ -479,16 +482,6 @@ void Alle::Hin(std::string_view text, Umgebung umgebung, std::string& aus, std::
   const auto* anfang = reinterpret_cast<const unsigned char*>(text.data());
   const auto* ende = anfang + text.size();
 
-  // What `aus` holds beyond `ab` is overwritten, so that a buffer reused
-  // from block to block is not filled with zeros first. The room is checked
-  // once a window and grown where a text needs more.
-  auto platz = [&aus](char* ziel, std::size_t mehr) {
-    const auto geschrieben = static_cast<std::size_t>(ziel - aus.data());
-    if (aus.size() - geschrieben < mehr) aus.resize(std::max(geschrieben + mehr, aus.size() + aus.size() / 4));
-    return std::make_pair(aus.data() + geschrieben, aus.data() + aus.size());
-  };
-  auto [ziel, grenze] = platz(aus.data() + ab, text.size() + text.size() / 8 + kFensterRaum);
-
   // What the byte (or UTF-8 sequence) at q becomes, written at `ziel`;
   // returns how many bytes of the text that took. Windows-1252 and the
   // ASCII bytes of UTF-8: one byte, one entry of the table.
@@ -530,6 +523,39 @@ void Alle::Hin(std::string_view text, Umgebung umgebung, std::string& aus, std::
     }
     return laenge;
   };
+
+  // A short text, such as most runs of a page, is appended as it goes:
+  // making room ahead would cost more than the conversion.
+  if (text.size() < kKurz) {
+    aus.resize(ab);
+    auto kurz = [&](auto& ersetzen) {
+      for (const unsigned char* lauf = anfang; lauf < ende;) {
+        const unsigned char* q = lauf;
+        while (q < ende && !Gesucht(*q, klammern)) ++q;
+        aus.append(reinterpret_cast<const char*>(lauf), static_cast<std::size_t>(q - lauf));
+        if (q == ende) break;
+        char puffer[16];
+        char* ziel = puffer;
+        lauf = q + ersetzen(q, ziel);
+        aus.append(puffer, static_cast<std::size_t>(ziel - puffer));
+      }
+    };
+    if (utf8)
+      kurz(utf8Zeichen);
+    else
+      kurz(einByte);
+    return;
+  }
+
+  // What `aus` holds beyond `ab` is overwritten, so that a buffer reused
+  // from block to block is not filled with zeros first. The room is checked
+  // once a window and grown where a text needs more.
+  auto platz = [&aus](char* ziel, std::size_t mehr) {
+    const auto geschrieben = static_cast<std::size_t>(ziel - aus.data());
+    if (aus.size() - geschrieben < mehr) aus.resize(geschrieben + mehr);
+    return std::make_pair(aus.data() + geschrieben, aus.data() + aus.size());
+  };
+  auto [ziel, grenze] = platz(aus.data() + ab, text.size() + text.size() / 8 + kFensterRaum);
 
   auto durch = [&](auto& ersetzen) {
     const unsigned char* lauf = anfang;

@@ -344,7 +344,7 @@ TEST_P(AlleAufZufallstexten, InAnyBlocksEqualsTheTableAppliedCharacterByCharacte
   std::mt19937 zufall(21);
   for (int runde = 0; runde < 2000; ++runde) {
     // Long texts too, for the scan in windows of 64 bytes.
-    const std::string text = Zufall(zufall, runde % 2 == 0 ? 60 : 400, lauf.kodierung, true);
+    const std::string text = Zufall(zufall, runde % 4 != 0 ? 60 : 2000, lauf.kodierung, true);
     ASSERT_EQ(InBloecken(filter, text, Schnitte(zufall, text.size())),
               HinErwartet(text, lauf.liste, lauf.kodierung, lauf.schonend))
         << text;
@@ -360,7 +360,7 @@ TEST(AlleRundreise, ForwardThenBackwardGivesTheOriginalBytes) {
       const Filter hin(liste, kodierung, false, true);
       const Filter rueck(Liste::Rueck, kodierung, false, true);
       for (int runde = 0; runde < 2000; ++runde) {
-        const std::string text = Zufall(zufall, runde % 2 == 0 ? 60 : 400, kodierung, true);
+        const std::string text = Zufall(zufall, runde % 4 != 0 ? 60 : 2000, kodierung, true);
         const std::string referenzen = InBloecken(hin, text, Schnitte(zufall, text.size()));
         ASSERT_EQ(InBloecken(rueck, referenzen, Schnitte(zufall, referenzen.size())), text) << referenzen;
       }
