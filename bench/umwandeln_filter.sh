@@ -2,14 +2,15 @@
 # umlautix-umwandeln beside sed with the same chain of expressions, in one
 # run, so that both meet the same load:
 #   1. standard input to /dev/null on the corpus (bench/make_corpus.sh);
-#   2. the other lists, -s and the corpus in UTF-8 beside the default list
+#   2. the other lists, -s, --alle and the corpus in UTF-8 beside the default list
 #      on the corpus, taken in turns;
 #   3. -i on a tree of 10,000 small HTML pages, beside
 #      find ... -exec sed -i ... {} \;   and   find ... -exec sed -i ... {} +
 #   4. the peak memory of 200 MB through standard input, from a file and
 #      through a pipe, as text and as a page, and of the same file rewritten with -i;
 #   5. a page as large as the corpus, made of it with a tag every line or
-#      so, read as a page (--seite) beside the same bytes as plain text.
+#      so, read as a page (--seite) beside the same bytes as plain text, and
+#      --alle on it there and back.
 #
 #   bench/umwandeln_filter.sh [BUILD-FOLDER] [RUNS]     (defaults: build, 5)
 #
@@ -103,11 +104,17 @@ if teil 2; then
   # dense in references.
   "$programm" -m <"$korpus" >"$arbeit/referenzen-windows-1252.txt"
   "$programm" -m <"$utf8" >"$arbeit/referenzen-utf-8.txt"
+  # --alle must come back whole through -r --alle.
+  cmp <("$programm" -a <"$korpus" | "$programm" -r -a -k cp1252) "$korpus" \
+    || { echo "--alle und -r --alle geben in Windows-1252 nicht das Original" >&2; exit 1; }
+  cmp <("$programm" -a <"$utf8" | "$programm" -r -a -k utf-8) "$utf8" \
+    || { echo "--alle und -r --alle geben in UTF-8 nicht das Original" >&2; exit 1; }
   # Name|options|encodings. With -k utf-8 the file is not read twice to
   # find its encoding; that row shows what the check of a whole file costs.
   namen=() optionen=() eingaben=()
   for zeile in "Standardliste||Windows-1252 UTF-8" "-k utf-8|-k utf-8|UTF-8" "-s|-s|Windows-1252 UTF-8" \
-               "-m|-m|Windows-1252 UTF-8" "-r, Referenzen|-r|Windows-1252 UTF-8"; do
+               "-m|-m|Windows-1252 UTF-8" "-r, Referenzen|-r|Windows-1252 UTF-8" \
+               "--alle|-a|Windows-1252 UTF-8" "--alle -k utf-8|-a -k utf-8|UTF-8"; do
     IFS='|' read -r name option kodierungen <<<"$zeile"
     for kodierung in $kodierungen; do
       eingabe=$([ "$kodierung" = UTF-8 ] && echo "$utf8" || echo "$korpus")
@@ -209,4 +216,12 @@ if teil 5; then
     "$seite_wand" "$(mbs "$groesse" "$seite_wand")" "$seite_cpu" "$(mbs "$groesse" "$seite_cpu")"
   printf '   als Text             %6.3f s  %5s MB/s   (Prozessor %.3f s, %s MB/s)\n' \
     "$text_wand" "$(mbs "$groesse" "$text_wand")" "$text_cpu" "$(mbs "$groesse" "$text_cpu")"
+  # --alle on the page: forward on all cores as the lists, backwards in one stream.
+  "$programm" --seite -a <"$seitendatei" >"$arbeit/seite-alle.html"
+  read -r seite_alle_wand seite_alle_cpu <<<"$(bestes : eval '"$programm" --seite -a <"$seitendatei"')"
+  read -r seite_rueck_wand seite_rueck_cpu <<<"$(bestes : eval '"$programm" --seite -r -a <"$arbeit/seite-alle.html"')"
+  printf '   als Seite, --alle    %6.3f s  %5s MB/s   (Prozessor %.3f s, %s MB/s)\n' \
+    "$seite_alle_wand" "$(mbs "$groesse" "$seite_alle_wand")" "$seite_alle_cpu" "$(mbs "$groesse" "$seite_alle_cpu")"
+  printf '   zurück, -r --alle    %6.3f s  %5s MB/s   (Prozessor %.3f s, %s MB/s)\n' \
+    "$seite_rueck_wand" "$(mbs "$groesse" "$seite_rueck_wand")" "$seite_rueck_cpu" "$(mbs "$groesse" "$seite_rueck_cpu")"
 fi

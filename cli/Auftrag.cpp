@@ -195,19 +195,21 @@ Bericht Bearbeiten(const Fund& fund, const Einstellungen& einstellung,
     const Zugang zugang(fund.pfad);
     Eingabe eingabe(zugang.Pfad(), einstellung.ziel);
     if (eingabe.Strom()) strom.fristen = Lesefristen{};
+    StromErgebnis ergebnis;
     switch (einstellung.ziel) {
       case Ziel::Ausgabe:
-        bericht.geaendert = Stroemen(eingabe.fd(), strom, ausgabe).Geaendert();
+        ergebnis = Stroemen(eingabe.fd(), strom, ausgabe);
+        bericht.geaendert = ergebnis.Geaendert();
         break;
       case Ziel::Pruefen:
-        bericht.geaendert = Stroemen(eingabe.fd(), strom, [](std::string_view) {}).Geaendert();
+        ergebnis = Stroemen(eingabe.fd(), strom, [](std::string_view) {});
+        bericht.geaendert = ergebnis.Geaendert();
         if (bericht.geaendert) bericht.ausgabe = fund.pfad + (einstellung.null ? '\0' : '\n');
         break;
       case Ziel::VorOrt: {
         Ablage ablage(Ordner(zugang.Pfad()));
-        bericht.geaendert =
-            Stroemen(eingabe.fd(), strom, [&](std::string_view b) { ablage.Anhaengen(b); })
-                .Geaendert();
+        ergebnis = Stroemen(eingabe.fd(), strom, [&](std::string_view b) { ablage.Anhaengen(b); });
+        bericht.geaendert = ergebnis.Geaendert();
         // A file with nothing to convert keeps its time stamp.
         if (!bericht.geaendert) break;
         if (einstellung.vorDemSpeichern) einstellung.vorDemSpeichern(fund.pfad);
@@ -215,6 +217,10 @@ Bericht Bearbeiten(const Fund& fund, const Einstellungen& einstellung,
         break;
       }
     }
+    // --alle cannot make such a page pure ASCII; it shows right only where
+    // the server announces its encoding. A note, not a failure.
+    if (strom.alle && strom.liste != Liste::Rueck && ergebnis.wortlautNichtAscii)
+      bericht.fehler = WortlautHinweis(fund.pfad, ergebnis.kodierung);
   } catch (const TextdateiFehler& fehler) {
     bericht.fehler = Dateimeldung(fehler, fund.pfad);
     bericht.fehlgeschlagen = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Alle.h"
 #include "Umwandlung.h"
 
 namespace umlautix::cli {
@@ -48,10 +49,15 @@ std::size_t ReferenzLaenge(std::string_view text, std::size_t pos) {
   return i < ende && text[i] == ';' ? i + 1 - pos : 0;
 }
 
-Filter::Filter(Liste liste, Kodierung kodierung, bool schonend)
-    : liste_(liste), kodierung_(kodierung), schonend_(schonend && liste != Liste::Rueck) {}
+Filter::Filter(Liste liste, Kodierung kodierung, bool schonend, bool alle)
+    : liste_(liste), kodierung_(kodierung), schonend_(schonend && liste != Liste::Rueck) {
+  if (alle) alle_ = std::make_shared<const Alle>(liste, kodierung, schonend);
+}
+
+bool Filter::AendertLaenge() const { return !alle_ || alle_->AendertLaenge(); }
 
 std::size_t Filter::Rueckhalt(std::string_view block) const {
+  if (alle_) return alle_->Rueckhalt(block, Umgebung::Klartext);
   const bool rueck = liste_ == Liste::Rueck;
   const bool utf8 = kodierung_ == Kodierung::Utf8;
   // Only '&' opens something that can span bytes, and nothing that it
@@ -74,6 +80,10 @@ std::size_t Filter::Rueckhalt(std::string_view block) const {
 std::size_t Filter::Umwandeln(std::string_view block, bool letzter, std::string& aus) const {
   const std::size_t rest = letzter ? 0 : Rueckhalt(block);
   const std::string_view teil = block.substr(0, block.size() - rest);
+  if (alle_) {
+    alle_->Ersetzen(teil, aus);
+    return rest;
+  }
   // Room for a quarter more than the block keeps the buffer from moving
   // for most texts.
   aus.reserve(teil.size() + teil.size() / 4);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,7 @@ namespace umlautix::cli {
 
 enum class Liste { OhneKlammer, MitKlammer, Rueck };
 enum class Kodierung { Cp1252, Utf8 };
+class Alle;
 
 // The longest character reference that -s leaves alone, "&" and ";"
 // included. HTML's longest named reference has 33 characters.
@@ -25,7 +27,8 @@ std::size_t ReferenzLaenge(std::string_view text, std::size_t pos);
 // converted whole.
 class Filter {
  public:
-  Filter(Liste liste, Kodierung kodierung, bool schonend);
+  // `alle`: every character outside ASCII, not only the list's (--alle).
+  Filter(Liste liste, Kodierung kodierung, bool schonend, bool alle = false);
 
   // Puts the conversion of `block` into `aus`, whose memory is reused from
   // block to block. Unless `letzter` is set,
@@ -38,6 +41,10 @@ class Filter {
   // block, so these bytes alone tell where the next block begins.
   std::size_t Rueckhalt(std::string_view block) const;
 
+  // Whether converted bytes always differ in number from the bytes read,
+  // so that equal lengths mean nothing changed.
+  bool AendertLaenge() const;
+
   Liste liste() const { return liste_; }
   Kodierung kodierung() const { return kodierung_; }
 
@@ -49,6 +56,7 @@ class Filter {
   Liste liste_;
   Kodierung kodierung_;
   bool schonend_;
+  std::shared_ptr<const Alle> alle_;
 };
 
 }  // namespace umlautix::cli

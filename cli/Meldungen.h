@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Filter.h"
 #include "Textdatei.h"
 
 namespace umlautix::cli {
@@ -15,5 +16,9 @@ std::string Benannt(const std::string& pfad);
 std::string Dateimeldung(const TextdateiFehler& fehler, const std::string& pfad);
 
 std::string MitPunkt(std::string text);
+
+// The note on a page that --alle converted but that still holds characters
+// outside ASCII in scripts, styles, comments or tags.
+std::string WortlautHinweis(const std::string& pfad, Kodierung kodierung);
 
 }  // namespace umlautix::cli

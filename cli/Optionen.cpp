@@ -18,6 +18,7 @@ const option kLang[] = {
     {"ohne-klammern", no_argument, nullptr, 'o'},
     {"mit-klammern", no_argument, nullptr, 'm'},
     {"rueckwaerts", no_argument, nullptr, 'r'},
+    {"alle", no_argument, nullptr, 'a'},
     {"vor-ort", no_argument, nullptr, 'i'},
     {"schonend", no_argument, nullptr, 's'},
     {"pruefen", no_argument, nullptr, 'p'},
@@ -85,6 +86,10 @@ std::string Hilfetext() {
          "  -o, --ohne-klammern  & \xC3\xA4 \xC3\x84 \xC3\xB6 \xC3\x96 \xC3\xBC \xC3\x9C \xC3\x9F in Referenzen umwandeln (Vorgabe)\n"
          "  -m, --mit-klammern   ebenso, und dazu \" < >\n"
          "  -r, --rueckwaerts    Referenzen zur\xC3\xBC" "ck in Zeichen umwandeln\n"
+         "  -a, --alle           jedes Zeichen au\xC3\x9F" "erhalb von ASCII umwandeln: in seinen\n"
+         "                       Namen aus HTML 4.01 (&euro; &bdquo; &eacute;) oder seine\n"
+         "                       Nummer (&#8239;); mit -r jede Referenz, die ein Browser\n"
+         "                       kennt, soweit die Kodierung der Datei ihr Zeichen fasst\n"
          "  -i, --vor-ort        jede Datei an Ort und Stelle umschreiben (sicher: erst\n"
          "                       eine neue Datei, dann der Tausch; Rechte bleiben)\n"
          "  -s, --schonend       ein &, das schon eine Zeichenreferenz beginnt (&name;\n"
@@ -106,6 +111,17 @@ std::string Hilfetext() {
          "bleibt stehen (wie mit -s); \" < > werden nur im Text zu Referenzen; -r l\xC3\xA4sst\n"
          "&amp; &lt; &gt; stehen, und &quot; in Attributwerten in \"...\".\n"
          "\n"
+         "Mit --alle wird ein Text reines ASCII und zeigt sich gleich, ob der Server\n"
+         "Windows-1252, ISO-8859-1 oder UTF-8 ank\xC3\xBCndigt. Steuerzeichen U+0080 bis U+009F,\n"
+         "f\xC3\xBCr die es keine Referenz gibt, und Bytes, die nicht zur Kodierung passen,\n"
+         "bleiben, wie sie sind.\n"
+         "Zur\xC3\xBC" "ck wird eine Datei aus reinem ASCII zu Windows-1252, wenn nicht -k utf-8\n"
+         "oder ihre Angabe <meta charset=...> UTF-8 verlangt.\n"
+         "Auf HTML-Seiten gilt auch hier: nur Text und Attributwerte; -r --alle schreibt\n"
+         "kein Zeichen, das die Seite \xC3\xA4nderte. Stehen Zeichen au\xC3\x9F" "erhalb von ASCII in\n"
+         "Skripten, Styles, Kommentaren oder Tags, nennt ein Hinweis die Seite: Sie\n"
+         "sollte dann ihre Kodierung angeben.\n"
+         "\n"
          "Kodierung auto: eine Byte-Order-Mark entscheidet; sonst ist g\xC3\xBCltiges UTF-8 mit\n"
          "Mehrbyte-Zeichen UTF-8 und alles andere Windows-1252, und eine HTML-Datei aus\n"
          "reinem ASCII folgt ihrer Angabe <meta charset=...>. Die Ausgabe beh\xC3\xA4lt Kodierung\n"
@@ -125,7 +141,9 @@ std::string Hilfetext() {
          "Aufruf falsch war.\n"
          "\n"
          "Beispiel: vor dem Ver\xC3\xB6" "ffentlichen pr\xC3\xBC" "fen, dass kein rohes Zeichen \xC3\xBC" "brig ist:\n"
-         "  " + kProgramm + " -p -s seiten/\n";
+         "  " + kProgramm + " -p -s seiten/\n"
+         "Beispiel: die Seiten ziehen auf einen Server um, der UTF-8 ank\xC3\xBCndigt:\n"
+         "  " + kProgramm + " -i -s -a seiten/\n";
 }
 
 std::string Versionstext() {
@@ -144,12 +162,13 @@ Optionen Auswerten(int argc, char* argv[]) {
   ::opterr = 0;  // the messages below are German
   ::optind = 1;
   for (;;) {
-    const int c = ::getopt_long(argc, argv, ":omrispk:h0", kLang, nullptr);
+    const int c = ::getopt_long(argc, argv, ":omraispk:h0", kLang, nullptr);
     if (c == -1) break;
     switch (c) {
       case 'o': strom.liste = Liste::OhneKlammer; break;
       case 'm': strom.liste = Liste::MitKlammer; break;
       case 'r': strom.liste = Liste::Rueck; break;
+      case 'a': strom.alle = true; break;
       case 'i': vorOrt = true; break;
       case 's': schonend = true; break;
       case 'p': pruefen = true; break;

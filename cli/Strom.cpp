@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "Alle.h"
 #include "Erkennung.h"
 #include "Listenumsetzer.h"
 #include "Seite.h"
@@ -87,9 +88,14 @@ std::size_t LesenAb(int fd, char* buf, std::size_t groesse, off_t stelle) {
   return fuellung;
 }
 
+bool Verschieden(std::string_view ein, std::string_view aus) {
+  return ein.size() != aus.size() || std::memcmp(ein.data(), aus.data(), ein.size()) != 0;
+}
+
 struct Vorlauf {
   off_t weiter;  // where the conversion stopped
   std::uint64_t geschrieben;
+  bool gleichLangGeaendert = false;
 };
 
 // Converts the regular file fd from `von` on, in pieces of `stueck` bytes
@@ -125,6 +131,11 @@ Vorlauf ParallelUmwandeln(int fd, off_t von, off_t bis, const Filter& filter, st
           const std::size_t rest =
               filter.Umwandeln(std::string_view(ein.daten() + start, soll - start), false, aus);
           ende = anfang + static_cast<off_t>(stueck - rest);
+          if (!filter.AendertLaenge() &&
+              Verschieden(std::string_view(ein.daten() + start, soll - start - rest), aus)) {
+            std::lock_guard<std::mutex> halt(sperre);
+            vorlauf.gleichLangGeaendert = true;
+          }
         }
         std::unique_lock<std::mutex> halt(sperre);
         reihe.wait(halt, [&] { return dran == k || aufhoeren; });
@@ -341,6 +352,7 @@ Vorlauf ParallelSeite(int fd, off_t von, off_t bis, Seite& seite, const Umsetzer
 
 // What a page's text and attribute values become.
 std::unique_ptr<Umsetzer> SeitenUmsetzerMachen(const StromEinstellung& einstellung, Kodierung kodierung) {
+  if (einstellung.alle) return AlleUmsetzer(einstellung.liste, kodierung);
   return ListenUmsetzer(einstellung.liste, kodierung);
 }
 
@@ -433,7 +445,15 @@ StromErgebnis Stroemen(int fd, const StromEinstellung& einstellung,
                                            einstellung.metaBeachten, rest);
   }
 
-  const Filter filter(einstellung.liste, ergebnis.kodierung, einstellung.schonend);
+  const Filter filter(einstellung.liste, ergebnis.kodierung, einstellung.schonend, einstellung.alle);
+  // A byte order mark is no character of the text: it goes out as it came.
+  const std::size_t bom =
+      ergebnis.kodierung == Kodierung::Utf8 && BomAm(std::string_view(buf.daten(), fuellung)) == Bom::Utf8 ? 3 : 0;
+  if (bom != 0) {
+    schreiben(std::string_view(buf.daten(), bom));
+    ergebnis.geschrieben = bom;
+  }
+  std::size_t anfang = bom;
   std::unique_ptr<Umsetzer> umsetzer;
   std::unique_ptr<Seite> seite;
   if (einstellung.seite) {
@@ -446,18 +466,20 @@ StromErgebnis Stroemen(int fd, const StromEinstellung& einstellung,
     const off_t jetzt = ::lseek(fd, 0, SEEK_CUR);
     const off_t von = jetzt - static_cast<off_t>(fuellung);
     if (jetzt >= 0 && st.st_size - von >= static_cast<off_t>(kMindestensStuecke * stueck)) {
+      const off_t nachBom = von + static_cast<off_t>(bom);
       const Vorlauf vorlauf =
-          seite ? ParallelSeite(fd, von, st.st_size, *seite, *umsetzer, stueck, einstellung.faeden, schreiben)
-                : ParallelUmwandeln(fd, von, st.st_size, filter, stueck, einstellung.faeden, schreiben);
+          seite ? ParallelSeite(fd, nachBom, st.st_size, *seite, *umsetzer, stueck, einstellung.faeden, schreiben)
+                : ParallelUmwandeln(fd, nachBom, st.st_size, filter, stueck, einstellung.faeden, schreiben);
       if (::lseek(fd, vorlauf.weiter, SEEK_SET) < 0)
         throw TextdateiFehler(TextdateiFehler::Art::Oeffnen, errno);
       ergebnis.gelesen = static_cast<std::uint64_t>(vorlauf.weiter - von);
-      ergebnis.geschrieben = vorlauf.geschrieben;
+      ergebnis.geschrieben = bom + vorlauf.geschrieben;
+      ergebnis.gleichLangGeaendert = vorlauf.gleichLangGeaendert;
       fuellung = 0;
+      anfang = 0;
     }
   }
   std::string aus;
-  std::size_t anfang = 0;
   for (;;) {
     if (!eof && fuellung - anfang < stueck + kLaengsteReferenz) {
       // A file that grew since it was measured needs a full-size buffer.
@@ -475,10 +497,14 @@ StromErgebnis Stroemen(int fd, const StromEinstellung& einstellung,
     const std::size_t rest =
         seite ? seite->Umwandeln(block, letzter, aus) : filter.Umwandeln(block, letzter, aus);
     ergebnis.geschrieben += aus.size();
+    if (!filter.AendertLaenge() && !ergebnis.gleichLangGeaendert)
+      ergebnis.gleichLangGeaendert =
+          Verschieden(std::string_view(buf.daten() + anfang, ende - anfang - rest), aus);
     if (!aus.empty()) schreiben(aus);
     if (letzter) break;
     anfang = ende - rest;
   }
+  if (seite) ergebnis.wortlautNichtAscii = seite->WortlautNichtAscii();
   return ergebnis;
 }
 

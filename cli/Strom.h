@@ -17,6 +17,7 @@ struct StromEinstellung {
   Liste liste = Liste::OhneKlammer;
   std::optional<Kodierung> kodierung;  // none: decided by the bytes
   bool schonend = false;
+  bool alle = false;  // every character outside ASCII (--alle)
   // The input is an HTML page: only its text and attribute values change,
   // and only so that a browser shows the same (Seite.h).
   bool seite = false;
@@ -40,9 +41,13 @@ struct StromErgebnis {
   std::uint64_t gelesen = 0;
   std::uint64_t geschrieben = 0;
   Kodierung kodierung = Kodierung::Cp1252;
-  // Every replacement changes the length, so a conversion that changed
-  // nothing wrote as many bytes as it read.
-  bool Geaendert() const { return gelesen != geschrieben; }
+  // Bytes that changed without changing their number; only looked for
+  // where the filter can do that (Filter::AendertLaenge).
+  bool gleichLangGeaendert = false;
+  bool Geaendert() const { return gelesen != geschrieben || gleichLangGeaendert; }
+  // A page held bytes outside ASCII where nothing may change them: in a
+  // script, a style, a comment or a tag.
+  bool wortlautNichtAscii = false;
 };
 
 // An input in an encoding the lists cannot be applied to.

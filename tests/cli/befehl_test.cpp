@@ -208,6 +208,13 @@ TEST(Befehl, StandardInputGoesToStandardOutputInEachListAndEncoding) {
       {"declared UTF-8", {"-r"}, "<meta charset=\"utf-8\">&uuml;", "<meta charset=\"utf-8\">\xC3\xBC"},
       {"forced Windows-1252", {"--kodierung=cp1252"}, "\xC3\xA4", "\xC3\xA4"},
       {"dash for standard input", {"-s", "-"}, "&amp; &", "&amp; &amp;"},
+      {"everything outside ASCII", {"-a"}, "\x84Gr\xFC\xDF" "e\x93 \x96 5 \x80 & <b>",
+       "&bdquo;Gr&uuml;&szlig;e&ldquo; &ndash; 5 &euro; &amp; <b>"},
+      {"everything, UTF-8 with its mark", {"--alle", "-m"}, "\xEF\xBB\xBF" "caf\xC3\xA9 <\xE2\x80\xAF>",
+       "\xEF\xBB\xBF" "caf&eacute; &lt;&#8239;&gt;"},
+      {"every reference back", {"-r", "-a", "-k", "utf-8"}, "&bdquo;x&ldquo; &#8364;&#x2013;&lt;",
+       "\xE2\x80\x9Ex\xE2\x80\x9C \xE2\x82\xAC\xE2\x80\x93<"},
+      {"back where Windows-1252 holds it", {"-r", "-a"}, "&euro; &#8239;", "\x80 &#8239;"},
       {"a page", {"--seite", "-m"}, "<script>a && b</script><b>\xE4 &amp; \"</b>",
        "<script>a && b</script><b>&auml; &amp; &quot;</b>"},
       {"a page backwards", {"--seite", "-r"}, "<p title=\"&quot;&auml;\">&quot;&lt;",
@@ -219,6 +226,57 @@ TEST(Befehl, StandardInputGoesToStandardOutputInEachListAndEncoding) {
     EXPECT_EQ(e.aus, fall.ausgabe) << fall.name;
     EXPECT_EQ(e.fehler, "") << fall.name;
   }
+}
+
+// A site moves to a server that announces UTF-8: its pages in
+// Windows-1252 and in UTF-8 show the same once they are pure ASCII.
+TEST(Befehl, AllCharactersOutsideAsciiBecomeReferencesAndComeBackInTheirEncoding) {
+  Ordner ordner;
+  const fs::path seiten = ordner / "seiten";
+  const std::string alt = "\x84Zitat\x93 \x96 5 \x80 & caf\xE9\r\n";                // Windows-1252
+  const std::string neu = "\xEF\xBB\xBF" "Gr\xC3\xBC\xC3\x9F" "e \xE2\x80\xAF\xCE\xB1\n";  // UTF-8
+  // A page whose script cannot become ASCII, and one that can.
+  const std::string seite = "<p title=\"\x84x\x93\">\x80 &amp; & <script>s=\"\xE4\"</script></p>";
+  const std::string rein = "<p>\xE9</p>";
+  Anlegen(seiten / "alt.txt", alt);
+  Anlegen(seiten / "neu.txt", neu);
+  Anlegen(seiten / "ascii.txt", "schon &auml; fertig\n");
+  Anlegen(seiten / "seite.html", seite);
+  Anlegen(seiten / "rein.htm", rein);
+  const std::string hinweis =
+      kProgramm + "Datei \"seiten/seite.html\" enth\xC3\xA4lt in Skripten, Styles, Kommentaren oder Tags "
+      "Zeichen au\xC3\x9F" "erhalb von ASCII, die nicht umgewandelt werden; damit sie bei jedem Server "
+      "richtig erscheinen, sollte die Seite ihre Kodierung angeben: <meta charset=\"windows-1252\">.\n";
+
+  Ergebnis e = Aufruf(ordner.Pfad(), {"-p", "-a", "-s", "seiten"});
+  EXPECT_EQ(e.code, 1);
+  EXPECT_EQ(e.aus, "seiten/alt.txt\nseiten/neu.txt\nseiten/rein.htm\nseiten/seite.html\n");
+  e = Aufruf(ordner.Pfad(), {"-i", "-a", "-s", "seiten"});
+  EXPECT_EQ(e.code, 0);
+  EXPECT_EQ(e.fehler, hinweis);
+  EXPECT_EQ(Inhalt(seiten / "alt.txt"), "&bdquo;Zitat&ldquo; &ndash; 5 &euro; &amp; caf&eacute;\r\n");
+  EXPECT_EQ(Inhalt(seiten / "neu.txt"), "\xEF\xBB\xBF" "Gr&uuml;&szlig;e &#8239;&alpha;\n");
+  EXPECT_EQ(Inhalt(seiten / "ascii.txt"), "schon &auml; fertig\n");
+  EXPECT_EQ(Inhalt(seiten / "seite.html"),
+            "<p title=\"&bdquo;x&ldquo;\">&euro; &amp; &amp; <script>s=\"\xE4\"</script></p>");
+  EXPECT_EQ(Inhalt(seiten / "rein.htm"), "<p>&eacute;</p>");
+  // Nothing left to convert; the page with its script is named again.
+  e = Aufruf(ordner.Pfad(), {"-p", "-a", "-s", "seiten"});
+  EXPECT_EQ(e.code, 0);
+  EXPECT_EQ(e.aus, "");
+  EXPECT_EQ(e.fehler, hinweis);
+
+  // The way back: the mark tells UTF-8; a file that is pure ASCII now
+  // needs its encoding named, or it becomes Windows-1252. On a page "&amp;"
+  // stays, as "&" would change it.
+  e = Aufruf(ordner.Pfad(), {"-r", "-a", "-i", "seiten"});
+  EXPECT_EQ(e.code, 0);
+  EXPECT_EQ(e.fehler, "");
+  EXPECT_EQ(Inhalt(seiten / "alt.txt"), alt);
+  EXPECT_EQ(Inhalt(seiten / "neu.txt"), neu);
+  EXPECT_EQ(Inhalt(seiten / "ascii.txt"), "schon \xE4 fertig\n");
+  EXPECT_EQ(Inhalt(seiten / "seite.html"), "<p title=\"\x84x\x93\">\x80 &amp; &amp; <script>s=\"\xE4\"</script></p>");
+  EXPECT_EQ(Inhalt(seiten / "rein.htm"), rein);
 }
 
 TEST(Befehl, ALargeStandardInputIsConvertedWholeOnAllCores) {
@@ -570,18 +628,15 @@ TEST(Befehl, DevicesAreRefusedAndANamedPipeIsReadAsTheEditorReadsIt) {
 
   // A writer that sends a little and then nothing more: the data must keep
   // coming, as in the editor (2 s), or the pipe fails instead of hanging.
-  const pid_t schreiber = ::fork();
-  if (schreiber == 0) {
-    const int fd = ::open((ordner / "rohr.txt").c_str(), O_WRONLY);
-    (void)!::write(fd, "\xE4", 1);
-    ::sleep(30);
-    ::_exit(0);
-  }
+  // The writer is there before the program starts, else it might find a
+  // pipe without one, which is empty.
+  const int schreiber = ::open((ordner / "rohr.txt").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(schreiber, 0);
+  ASSERT_EQ(::write(schreiber, "\xE4", 1), 1);
   const auto anfang = std::chrono::steady_clock::now();
   e = Aufruf(ordner.Pfad(), {"rohr.txt"});
   const auto dauer = std::chrono::steady_clock::now() - anfang;
-  ::kill(schreiber, SIGKILL);
-  ::waitpid(schreiber, nullptr, 0);
+  ::close(schreiber);
   EXPECT_EQ(e.code, 2);
   EXPECT_EQ(e.fehler, kProgramm + "Datei \"rohr.txt\" kann nicht ge\xC3\xB6" "ffnet werden. "
                                   "Ihre Daten kommen nicht in angemessener Zeit.\n");

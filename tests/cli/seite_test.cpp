@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Alle.h"
 #include "Erkennung.h"
 #include "Listenumsetzer.h"
 #include "Seite.h"
@@ -27,20 +28,18 @@ namespace fs = std::filesystem;
 
 constexpr Liste kListen[] = {Liste::OhneKlammer, Liste::MitKlammer, Liste::Rueck};
 
-const char* Name(Liste liste) {
-  switch (liste) {
-    case Liste::OhneKlammer: return "-o";
-    case Liste::MitKlammer: return "-m";
-    case Liste::Rueck: break;
-  }
-  return "-r";
+std::string Name(Liste liste, bool alle = false) {
+  const char* name = liste == Liste::OhneKlammer ? "-o" : liste == Liste::MitKlammer ? "-m" : "-r";
+  return alle ? std::string(name) + " --alle" : name;
 }
 
 // The page through Seite in the given pieces, each tail carried in front of
-// the next piece as the filter does it.
+// the next piece as the filter does it; with `alle`, as --alle converts.
+// `wortlaut` learns whether bytes outside ASCII stood where nothing changes.
 std::string Umwandeln(const std::string& seite, Liste liste, Kodierung kodierung,
-                      const std::vector<std::size_t>& schnitte = {}) {
-  const auto umsetzer = ListenUmsetzer(liste, kodierung);
+                      const std::vector<std::size_t>& schnitte = {}, bool alle = false,
+                      bool* wortlaut = nullptr) {
+  const auto umsetzer = alle ? AlleUmsetzer(liste, kodierung) : ListenUmsetzer(liste, kodierung);
   Seite scanner(*umsetzer);
   std::string ergebnis, offen, aus;
   std::size_t von = 0;
@@ -54,7 +53,12 @@ std::string Umwandeln(const std::string& seite, Liste liste, Kodierung kodierung
     ergebnis += aus;
     offen.erase(0, offen.size() - rest);
   }
+  if (wortlaut != nullptr) *wortlaut = scanner.WortlautNichtAscii();
   return ergebnis;
+}
+
+bool NurAscii(const std::string& s) {
+  return std::none_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
 std::string Utf8(const std::string& bytes, Kodierung kodierung) {
@@ -152,19 +156,32 @@ std::string Baum(const std::string& seite, Kodierung kodierung) {
 bool TreuPruefen(const std::string& seite, Kodierung kodierung, const std::string& name) {
   const std::string vorher = Baum(seite, kodierung);
   bool gut = true;
-  for (const Liste liste : kListen) {
-    const std::string ganz = Umwandeln(seite, liste, kodierung);
+  auto gleich = [&](const std::string& ganz, const std::string& was) {
     const std::string nachher = Baum(ganz, kodierung);
-    if (nachher != vorher) {
-      ADD_FAILURE() << name << " " << Name(liste) << "\n" << seite << "\n" << ganz << "\nbefore:\n"
-                    << vorher << "after:\n" << nachher;
-      gut = false;
-    }
-    for (std::size_t schnitt = 1; schnitt < seite.size(); ++schnitt) {
-      if (Umwandeln(seite, liste, kodierung, {schnitt}) != ganz) {
-        ADD_FAILURE() << name << " " << Name(liste) << " cut at " << schnitt << "\n" << seite;
+    if (nachher == vorher) return;
+    ADD_FAILURE() << name << " " << was << "\n" << seite << "\n" << ganz << "\nbefore:\n" << vorher
+                  << "after:\n" << nachher;
+    gut = false;
+  };
+  for (const bool alle : {false, true}) {
+    for (const Liste liste : kListen) {
+      bool wortlaut = false;
+      const std::string ganz = Umwandeln(seite, liste, kodierung, {}, alle, &wortlaut);
+      gleich(ganz, Name(liste, alle));
+      // --alle leaves nothing outside ASCII but where nothing may change.
+      if (alle && liste != Liste::Rueck && kodierung == Kodierung::Cp1252 && !wortlaut && !NurAscii(ganz)) {
+        ADD_FAILURE() << name << " " << Name(liste, alle) << " is not pure ASCII\n" << ganz;
         gut = false;
-        break;
+      }
+      // And -r --alle brings back a page that shows the same.
+      if (alle && liste != Liste::Rueck)
+        gleich(Umwandeln(ganz, Liste::Rueck, kodierung, {}, true), Name(liste, alle) + " and back");
+      for (std::size_t schnitt = 1; schnitt < seite.size(); ++schnitt) {
+        if (Umwandeln(seite, liste, kodierung, {schnitt}, alle) != ganz) {
+          ADD_FAILURE() << name << " " << Name(liste, alle) << " cut at " << schnitt << "\n" << seite;
+          gut = false;
+          break;
+        }
       }
     }
   }
@@ -179,6 +196,7 @@ struct Falle {
   Kodierung kodierung = Kodierung::Cp1252;
   // Gumbo predates the rule of the standard that the row shows.
   bool gumboAlt = false;
+  bool alle = false;  // --alle
 };
 
 const Falle kFallen[] = {
@@ -256,11 +274,23 @@ const Falle kFallen[] = {
      "\xEF\xBB\xBF<p title=\"&auml;\">&auml;\xC3\xA9 &amp;</p>", Kodierung::Utf8},
     {"UTF-8 backwards", Liste::Rueck, "<p title=\"&Ouml;\">&szlig;</p>",
      "<p title=\"\xC3\x96\">\xC3\x9F</p>", Kodierung::Utf8},
+    {"--alle: text and values, not scripts and comments", Liste::MitKlammer,
+     "<p title=\"\x84x\x93 <\" alt=\x80>\x80 & &amp; < x<script>s=\"\xE9\"</script><!--\xE9--></p>",
+     "<p title=\"&bdquo;x&ldquo; <\" alt=&euro;>&euro; &amp; &amp; &lt; x<script>s=\"\xE9\"</script><!--\xE9--></p>",
+     Kodierung::Cp1252, false, true},
+    {"--alle in UTF-8", Liste::OhneKlammer, "<p title='\xE2\x80\xAF'>\xC3\xA9\xE2\x82\xAC</p>",
+     "<p title='&#8239;'>&eacute;&euro;</p>", Kodierung::Utf8, false, true},
+    {"-r --alle: only what leaves the tree as it is", Liste::Rueck,
+     "<p a=\"&quot;&#39;\" b='&quot;&#39;' c=&#32;&eacute;>&amp;&#60;&#13;&#10;&eacute;&#8239;<&#98;</p>",
+     "<p a=\"&quot;'\" b='\"&#39;' c=&#32;\xE9>&amp;&#60;&#13;&#10;\xE9&#8239;<&#98;</p>",
+     Kodierung::Cp1252, false, true},
+    {"-r --alle in a title, never its end tag", Liste::Rueck, "<title><&#47;title>&lt;&#47;title>&#228;</title>",
+     "<title><&#47;title>&lt;/title>\xE4</title>", Kodierung::Cp1252, false, true},
 };
 
 TEST(Seite, EachTrapIsConvertedAsABrowserReadsIt) {
   for (const Falle& falle : kFallen) {
-    EXPECT_EQ(Umwandeln(falle.seite, falle.liste, falle.kodierung), falle.erwartet) << falle.name;
+    EXPECT_EQ(Umwandeln(falle.seite, falle.liste, falle.kodierung, {}, falle.alle), falle.erwartet) << falle.name;
     if (!falle.gumboAlt) TreuPruefen(falle.seite, falle.kodierung, falle.name);
   }
 }
@@ -294,7 +324,13 @@ class Zufallsseite {
     static const char* const kStuecke[] = {
         "a", "Z", " ", "\n", "\xE4", "\xC4", "\xF6", "\xDF", "\xFC", "&", "&amp;", "&auml", "&auml;",
         "&nbsp", "&#228;", "&#x", "&#xE4", "&#", "<", ">", "\"", "'", "=", "&quot;", "&lt;", "&gt;",
-        "&copy=", "&notit;", "&Uuml;", "&szlig;", "-", "--", "!", "/", "]]>", "?", "\t", "1"};
+        "&copy=", "&notit;", "&Uuml;", "&szlig;", "-", "--", "!", "/", "]]>", "?", "\t", "1",
+        // for --alle. Not the bytes that Windows-1252 leaves undefined:
+        // Gumbo turns the control characters they stand for into U+FFFD,
+        // where browsers keep them (alle_test has them).
+        "\x80", "\x93", "\xE9", "\x9F", "&euro;", "&eacute;", "&#8364;", "&#x80;", "&#8239;", "&#13;",
+        "&#10;", "&#0;", "&#60;", "&#38;", "&#34;", "&#39;", "&#32;", "&#61;", "&#97;", "&#59;", "&#35;",
+        "&#47;", "&acE;", "&fjlig;"};
     std::string s;
     for (int k = 0; k < laenge; ++k) {
       const std::string stueck = Eins(kStuecke);
@@ -396,7 +432,11 @@ TEST(Seite, RandomPagesKeepTheirTreeInEveryListAndAtEveryCut) {
   // At least a few pages however slow the machine.
   for (; (saat <= 50 || std::chrono::steady_clock::now() < bis) && fehler < 5; ++saat) {
     const std::string seite = Zufallsseite(saat).Machen();
-    if (!TreuPruefen(seite, Kodierung::Cp1252, "page " + std::to_string(saat))) ++fehler;
+    // Every other page in UTF-8.
+    const bool utf8 = saat % 2 == 0;
+    if (!TreuPruefen(utf8 ? Utf8(seite, Kodierung::Cp1252) : seite, utf8 ? Kodierung::Utf8 : Kodierung::Cp1252,
+                     "page " + std::to_string(saat)))
+      ++fehler;
   }
 }
 
@@ -404,13 +444,15 @@ TEST(Seite, PiecesOfAnySizeGiveTheSameAsTheWholePage) {
   for (unsigned saat = 1; saat <= 300; ++saat) {
     const std::string seite = Zufallsseite(saat).Machen();
     std::mt19937 zufall(saat);
-    for (const Liste liste : kListen) {
-      std::vector<std::size_t> schnitte;
-      for (std::size_t bei = 0; (bei += std::uniform_int_distribution<std::size_t>(0, 6)(zufall)) < seite.size();)
-        schnitte.push_back(bei);
-      EXPECT_EQ(Umwandeln(seite, liste, Kodierung::Utf8, schnitte), Umwandeln(seite, liste, Kodierung::Utf8))
-          << Name(liste) << "\n" << seite;
-    }
+    for (const bool alle : {false, true})
+      for (const Liste liste : kListen) {
+        std::vector<std::size_t> schnitte;
+        for (std::size_t bei = 0; (bei += std::uniform_int_distribution<std::size_t>(0, 6)(zufall)) < seite.size();)
+          schnitte.push_back(bei);
+        EXPECT_EQ(Umwandeln(seite, liste, Kodierung::Utf8, schnitte, alle),
+                  Umwandeln(seite, liste, Kodierung::Utf8, {}, alle))
+            << Name(liste, alle) << "\n" << seite;
+      }
   }
 }
 
@@ -482,7 +524,7 @@ TEST(Seite, RealGermanPagesKeepTheirTreeWhenConvertedInPlace) {
   };
 
   std::vector<std::vector<std::string>> hin;
-  for (const char* liste : {"-o", "-m", "-r"}) {
+  for (const char* liste : {"-o", "-m", "-r", "-a"}) {
     anlegen(original);
     EXPECT_EQ(Programm(std::string(liste) + " -i " + ordner.string()), 0) << liste;
     hin.push_back(lesen());
@@ -499,6 +541,10 @@ TEST(Seite, RealGermanPagesKeepTheirTreeWhenConvertedInPlace) {
   const std::vector<std::string> zurueck = lesen();
   gleicherBaum(zurueck, "-r");
   EXPECT_TRUE(zurueck != hin[0]);
+  // And every reference of --alle.
+  anlegen(hin[3]);
+  EXPECT_EQ(Programm("-r -a -i " + ordner.string()), 0);
+  gleicherBaum(lesen(), "-r -a");
   fs::remove_all(ordner);
 }
 
@@ -544,9 +590,10 @@ TEST(Seite, ALargePageReadInPiecesOnAllCoresIsConvertedAsInOneStream) {
   const fs::path ordner = ::mkdtemp(muster.data());
   const fs::path ein = ordner / "seite.html", aus = ordner / "aus.html";
   std::ofstream(ein, std::ios::binary) << seite;
-  for (const Liste liste : kListen) {
-    EXPECT_EQ(Programm(std::string(Name(liste)) + " --seite <" + ein.string() + " >" + aus.string()), 0);
-    EXPECT_TRUE(Inhalt(aus) == Umwandeln(seite, liste, Kodierung::Cp1252)) << Name(liste);
-  }
+  for (const bool alle : {false, true})
+    for (const Liste liste : kListen) {
+      EXPECT_EQ(Programm(Name(liste, alle) + " --seite <" + ein.string() + " >" + aus.string()), 0);
+      EXPECT_TRUE(Inhalt(aus) == Umwandeln(seite, liste, Kodierung::Cp1252, {}, alle)) << Name(liste, alle);
+    }
   fs::remove_all(ordner);
 }
