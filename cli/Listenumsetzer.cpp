@@ -69,23 +69,27 @@ std::uint32_t Verdaechtig(const char* p, bool klammern) {
 #endif
 }
 
-// Whether no byte of `text` needs a look; the same test as Verdaechtig,
-// in words of 8 bytes for what is left after the blocks of 16.
+// Whether no byte of `text` needs a look; the same test as Verdaechtig.
+// A run of 16 bytes or more ends with its last 16, read once more.
 bool Sauber(std::string_view text, bool klammern) {
   const char* const p = text.data();
   const std::size_t n = text.size();
-  std::size_t k = 0;
-  for (; k + 16 <= n; k += 16)
-    if (Verdaechtig(p + k, klammern) != 0) return false;
-  auto wort = [&](const char* q) {
-    std::uint64_t w;
-    std::memcpy(&w, q, 8);
-    std::uint64_t t = (w & kHoch) | NullByte(w ^ (kEinsen * '&'));
-    if (klammern) t |= NullByte(w ^ (kEinsen * '"')) | NullByte(w ^ (kEinsen * '<')) | NullByte(w ^ (kEinsen * '>'));
-    return t == 0;
-  };
-  if (n - k >= 8) return wort(p + k) && wort(p + n - 8);
-  for (; k < n; ++k) {
+  if (n >= 16) {
+    for (std::size_t k = 0; k + 16 < n; k += 16)
+      if (Verdaechtig(p + k, klammern) != 0) return false;
+    return Verdaechtig(p + n - 16, klammern) == 0;
+  }
+  if (n >= 8) {
+    auto wort = [&](const char* q) {
+      std::uint64_t w;
+      std::memcpy(&w, q, 8);
+      std::uint64_t t = (w & kHoch) | NullByte(w ^ (kEinsen * '&'));
+      if (klammern) t |= NullByte(w ^ (kEinsen * '"')) | NullByte(w ^ (kEinsen * '<')) | NullByte(w ^ (kEinsen * '>'));
+      return t == 0;
+    };
+    return wort(p) && wort(p + n - 8);
+  }
+  for (std::size_t k = 0; k < n; ++k) {
     const char c = p[k];
     if ((c & 0x80) != 0 || c == '&' || (klammern && (c == '"' || c == '<' || c == '>'))) return false;
   }
@@ -146,13 +150,16 @@ class Listen final : public Umsetzer {
 
   std::unique_ptr<Umsetzer> Kopie() const override { return std::make_unique<Listen>(*this); }
 
+  // Only the common case is inline here: a run that needs nothing.
   std::size_t Umsetzen(std::string_view stueck, Lauf lauf, std::string& aus) override {
     const std::size_t halt = lauf.ende ? 0 : Rueckhalt(stueck);
-    const std::string_view teil = stueck.substr(0, stueck.size() - halt);
+    const std::string_view teil(stueck.data(), stueck.size() - halt);
     if (rueck_)
       Rueck(teil, lauf, aus);
+    else if (Sauber(teil, klammern_ && IstText(lauf.art)))
+      aus.append(teil.data(), teil.size());
     else
-      Hin(teil, lauf.art, aus);
+      MitErsatz(teil, lauf.art, aus);
     return halt;
   }
 
@@ -160,7 +167,7 @@ class Listen final : public Umsetzer {
   // "&" opens everything that can span bytes here, and no reference holds
   // a second "&": the tail from the last "&" near the end waits. A cut
   // UTF-8 lead byte waits too.
-  std::size_t Rueckhalt(std::string_view stueck) const {
+  __attribute__((noinline)) std::size_t Rueckhalt(std::string_view stueck) const {
     const std::size_t fenster = rueck_ ? 6 : kUmsetzerRueckhalt - 1;
     const std::size_t von = stueck.size() - std::min(fenster, stueck.size());
     const std::size_t und = stueck.substr(von).rfind('&');
@@ -170,15 +177,7 @@ class Listen final : public Umsetzer {
     return halt;
   }
 
-  // Most runs need nothing and go out whole.
-  void Hin(std::string_view text, Art art, std::string& aus) {
-    if (Sauber(text, klammern_ && IstText(art)))
-      aus.append(text.data(), text.size());
-    else
-      MitErsatz(text, art, aus);
-  }
-
-  // The others go into a buffer of the converter's own 16 bytes at a time,
+  // A run that needs references goes into a buffer of the converter's own 16 bytes at a time,
   // a reference in place of each byte it stands for, and from there into
   // `aus` in a few large appends: a page has short runs, and an append of
   // its own for every piece between two umlauts costs more than the run.
@@ -235,7 +234,7 @@ class Listen final : public Umsetzer {
     aus.append(anfang, static_cast<std::size_t>(o - anfang));
   }
 
-  void Rueck(std::string_view text, Lauf lauf, std::string& aus) const {
+  __attribute__((noinline)) void Rueck(std::string_view text, Lauf lauf, std::string& aus) const {
     std::size_t offen = 0;
     for (std::size_t i = text.find('&'); i != std::string_view::npos; i = text.find('&', i + 1)) {
       for (std::size_t k = 0; k < rueckAnzahl_; ++k) {

@@ -6,6 +6,10 @@
 #include <initializer_list>
 #include <iterator>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace umlautix::cli {
 
 // The states of the HTML standard's tokenizer that decide where text and
@@ -65,6 +69,31 @@ constexpr std::array<std::uint8_t, 256> kEnden = [] {
 }();
 bool IstLeer(char c) { return kEnden[static_cast<unsigned char>(c)] & kLeer; }
 bool IstTrenner(char c) { return kEnden[static_cast<unsigned char>(c)] & kTrenner; }
+
+// Where the first `zeichen` in b[von...] stands, or b.size(). Most runs of
+// a page are shorter than the call to memchr and its set-up: 16 bytes at a
+// time inline, and the rest as the last 16 of the block.
+std::size_t Suchen(std::string_view b, std::size_t von, char zeichen) {
+  const std::size_t n = b.size();
+#if defined(__SSE2__)
+  if (n >= 16) {
+    const __m128i z = _mm_set1_epi8(zeichen);
+    auto treffer = [&](std::size_t bei) {
+      return static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b.data() + bei)), z)));
+    };
+    for (; von + 16 <= n; von += 16)
+      if (const unsigned t = treffer(von)) return von + static_cast<std::size_t>(__builtin_ctz(t));
+    if (von == n) return n;
+    // The bytes before von in the last 16 were looked at already.
+    const unsigned t = treffer(n - 16) >> (16 - (n - von));
+    return t != 0 ? von + static_cast<std::size_t>(__builtin_ctz(t)) : n;
+  }
+#endif
+  for (; von < n; ++von)
+    if (b[von] == zeichen) break;
+  return von;
+}
 
 bool Einer(std::string_view name, std::initializer_list<std::string_view> namen) {
   return std::find(namen.begin(), namen.end(), name) != namen.end();
@@ -234,20 +263,37 @@ constexpr Eintrag kElemente[] = {
     {"xmp", kKeinInhalt | kBesonders | kRoh},
 };
 
-// Looked up for every tag: a small open hash table instead of a search.
+// Two names of kLaenge bytes, zero after their ends, in whole words.
+bool GleicheBytes(const char* a, const char* b) {
+  std::uint64_t unterschied = 0;
+  for (std::size_t k = 0; k < 32; k += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a + k, 8);
+    std::memcpy(&y, b + k, 8);
+    unterschied |= x ^ y;
+  }
+  return unterschied == 0;
+}
+
+// Looked up for every tag: a small open hash table instead of a search,
+// its names padded with zeros as the scanner's are.
 class Elementtabelle {
  public:
   Elementtabelle() {
     for (const Eintrag& e : kElemente) {
       std::size_t platz = Streuwert(e.name);
-      while (plaetze_[platz] != nullptr) platz = (platz + 1) % kPlaetze;
-      plaetze_[platz] = &e;
+      while (plaetze_[platz].laenge != 0) platz = (platz + 1) % kPlaetze;
+      std::memcpy(plaetze_[platz].name, e.name.data(), e.name.size());
+      plaetze_[platz].laenge = e.name.size();
+      plaetze_[platz].eigenschaften = e.eigenschaften;
     }
   }
+  // `name` is followed by zeros up to 32 bytes.
   std::uint32_t Eigenschaften(std::string_view name) const {
     if (name.empty()) return 0;
-    for (std::size_t platz = Streuwert(name); plaetze_[platz] != nullptr; platz = (platz + 1) % kPlaetze)
-      if (plaetze_[platz]->name == name) return plaetze_[platz]->eigenschaften;
+    for (std::size_t platz = Streuwert(name); plaetze_[platz].laenge != 0; platz = (platz + 1) % kPlaetze)
+      if (plaetze_[platz].laenge == name.size() && GleicheBytes(plaetze_[platz].name, name.data()))
+        return plaetze_[platz].eigenschaften;
     return 0;
   }
 
@@ -258,13 +304,17 @@ class Elementtabelle {
     const auto letztes = static_cast<unsigned char>(name.back());
     return (name.size() * 97 + erstes * 31 + letztes * 7) % kPlaetze;
   }
-  const Eintrag* plaetze_[kPlaetze] = {};
+  struct Platz {
+    char name[32];
+    std::size_t laenge;
+    std::uint32_t eigenschaften;
+  };
+  Platz plaetze_[kPlaetze] = {};
 };
 
-std::uint32_t EigenschaftenVon(std::string_view name) {
-  static const Elementtabelle tabelle;
-  return tabelle.Eigenschaften(name);
-}
+const Elementtabelle kTabelle;
+
+std::uint32_t EigenschaftenVon(std::string_view name) { return kTabelle.Eigenschaften(name); }
 
 // A stack that misses an implied end tag now and then grows on pages that
 // never close their paragraphs; what is that deep is long closed.
@@ -283,6 +333,11 @@ void Seite::Name::Anhaengen(const char* von, std::size_t anzahl) {
     nach[k] = static_cast<char>(static_cast<unsigned>(c - 'A') < 26u ? c | 0x20 : c);
   }
   laenge_ = static_cast<std::uint8_t>(laenge_ + anzahl);
+}
+
+bool Seite::Name::operator==(const Name& anderer) const {
+  static_assert(kLaenge == 32, "GleicheBytes compares 32 bytes");
+  return laenge_ == anderer.laenge_ && GleicheBytes(daten_, anderer.daten_);
 }
 
 bool Seite::FremderInhalt() const { return !offen_.empty() && offen_.back().raum != Raum::Html; }
@@ -351,7 +406,7 @@ void Seite::Oeffnen(Element element) {
 void Seite::EndTagFertig() {
   const Name& name = tagName_;
   // Mostly it closes the element opened last.
-  if (!offen_.empty() && offen_.back().raum == Raum::Html && offen_.back().name == name.Sicht()) {
+  if (!offen_.empty() && offen_.back().raum == Raum::Html && offen_.back().name == name) {
     offen_.pop_back();
     return;
   }
@@ -361,7 +416,7 @@ void Seite::EndTagFertig() {
   // SVG and MathML close the nearest element of the name, up to the first
   // HTML element.
   for (; k > 0 && offen_[k - 1].raum != Raum::Html; --k) {
-    if (offen_[k - 1].name == name.Sicht()) {
+    if (offen_[k - 1].name == name) {
       offen_.resize(k - 1);
       return;
     }
@@ -374,7 +429,7 @@ void Seite::EndTagFertig() {
   const std::uint32_t halt = art & (kBlock | kFormat) ? kGrenze : kGrenze | kBlock | kBesonders;
   for (k = offen_.size(); k > 0; --k) {
     const Element& e = offen_[k - 1];
-    if (e.raum == Raum::Html && e.name == name.Sicht()) {
+    if (e.raum == Raum::Html && e.name == name) {
       offen_.resize(k - 1);
       return;
     }
@@ -476,12 +531,8 @@ std::size_t Seite::Umwandeln(std::string_view b, bool letzter, std::string& aus)
         std::size_t j = i;
         Vergleich v = Vergleich::Nein;
         for (;;) {
-          const void* p = std::memchr(b.data() + j, '<', n - j);
-          if (p == nullptr) {
-            j = n;
-            break;
-          }
-          j = static_cast<std::size_t>(static_cast<const char*>(p) - b.data());
+          j = Suchen(b, j, '<');
+          if (j == n) break;
           if (daten) {
             // "<" opens markup before a letter, "!", "/" or "?"; "</" at
             // the very end of the page is text.
@@ -740,8 +791,7 @@ std::size_t Seite::Umwandeln(std::string_view b, bool letzter, std::string& aus)
         } else {
           const char quote = zustand_ == Z::WertDoppelt ? '"' : '\'';
           art = zustand_ == Z::WertDoppelt ? Art::WertDoppelt : Art::WertEinfach;
-          const void* p = std::memchr(b.data() + i, quote, n - i);
-          j = p == nullptr ? n : static_cast<std::size_t>(static_cast<const char*>(p) - b.data());
+          j = Suchen(b, i, quote);
         }
         const bool ende = j < n || letzter;
         // End tags keep their attributes out of the page: they stay as

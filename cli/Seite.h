@@ -95,17 +95,21 @@ class Seite {
 
  private:
   // A tag or attribute name in lower case, as far as the scanner needs it:
-  // a longer one is cut, and no name it looks for is that long.
+  // a longer one is cut, and no name it looks for is that long. The bytes
+  // after the name are zero, so that names compare in whole words.
   class Name {
    public:
-    void Leeren() { laenge_ = 0; }
+    static constexpr std::size_t kLaenge = 32;
+    void Leeren() { *this = Name(); }
     void Anhaengen(const char* von, std::size_t anzahl);
     std::string_view Sicht() const { return {daten_, laenge_}; }
+    // kLaenge bytes, zero after the name.
+    const char* Daten() const { return daten_; }
+    bool operator==(const Name& anderer) const;
     bool operator==(std::string_view anderer) const { return Sicht() == anderer; }
     bool operator!=(std::string_view anderer) const { return Sicht() != anderer; }
 
    private:
-    static constexpr std::size_t kLaenge = 32;
     char daten_[kLaenge] = {};
     std::uint8_t laenge_ = 0;
   };
