@@ -713,14 +713,44 @@ std::size_t Seite::Umwandeln(std::string_view b, bool letzter, std::string& aus)
       }
 
       case Z::VorAttributName:
-        if (IstLeer(c)) {
+        // Most attributes are name="value" or name='value', one after the
+        // other: these are read in one go, the value handed on as it would
+        // be through the states below. Anything else, and the two tags
+        // whose attributes the tree builder looks at, take the states one
+        // by one from where this stopped.
+        if (!endTag_ && !attributeMerken_) {
+          bool weiter = true;
+          while (weiter) {
+            weiter = false;
+            std::size_t j = i;
+            while (j < n && IstLeer(b[j])) ++j;
+            i = j;
+            if (j == n || IstTrenner(b[j])) break;
+            std::size_t k = j + 1;
+            while (k < n && !(kEnden[static_cast<unsigned char>(b[k])] & (kTrenner | kGleich))) ++k;
+            if (k + 1 >= n || b[k] != '=' || (b[k + 1] != '"' && b[k + 1] != '\'')) break;
+            const char quote = b[k + 1];
+            const std::size_t ende = Suchen(b, k + 2, quote);
+            if (ende == n) break;
+            laufAnfang_ = true;
+            lauf(k + 2, ende, quote == '"' ? Art::WertDoppelt : Art::WertEinfach, true);
+            zustand_ = Z::NachAttributWert;
+            i = ende + 1;
+            if (i < n && IstLeer(b[i])) {
+              zustand_ = Z::VorAttributName;
+              weiter = true;
+            }
+          }
+          if (i == n || zustand_ != Z::VorAttributName) break;
+        }
+        if (IstLeer(b[i])) {
           ++i;
-        } else if (c == '/' || c == '>') {
+        } else if (b[i] == '/' || b[i] == '>') {
           zustand_ = Z::NachAttributName;
         } else {
           // A "=" here begins the attribute's name.
           attributName_.Leeren();
-          if (attributeMerken_) attributName_.Anhaengen(&c, 1);
+          if (attributeMerken_) attributName_.Anhaengen(b.data() + i, 1);
           zustand_ = Z::AttributName;
           ++i;
         }
