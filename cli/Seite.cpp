@@ -452,13 +452,19 @@ void Seite::TagFertig() {
   }
   const Name& name = tagName_;
   const std::uint32_t art = EigenschaftenVon(name.Sicht());
-  bool html = HtmlHier();
+  bool html = !FremderInhalt() || HtmlHier();
   if (!html && ((art & kAusbruch) || ((art & kFont) && fontAttribut_))) {
     while (FremderInhalt() && !offen_.back().integration) offen_.pop_back();
     html = HtmlHier();
   }
   if (html) {
+    if (!(art & (kSkript | kRoh | kRc | kKlartext | kSvg | kMath))) {
+      if (!(art & kKeinInhalt) && (!(art & kTabellenteil) || TabelleOffen()))
+        Oeffnen({name, Raum::Html, false, art});
+      return;
+    }
     // HTML ignores "/>" on these, and switches the tokenizer all the same.
+    endName_ = name;
     if (art & kSkript) {
       zustand_ = Z::Skript;
     } else if (art & kRoh) {
@@ -467,12 +473,9 @@ void Seite::TagFertig() {
       zustand_ = Z::RcDaten;
     } else if (art & kKlartext) {
       zustand_ = Z::Klartext;
-    } else if (art & (kSvg | kMath)) {
-      if (!selbstSchliessend_) Oeffnen({name, art & kSvg ? Raum::Svg : Raum::MathMl, false, 0});
-    } else if (!(art & kKeinInhalt) && (!(art & kTabellenteil) || TabelleOffen())) {
-      Oeffnen({name, Raum::Html, false, art});
+    } else if (!selbstSchliessend_) {
+      Oeffnen({name, art & kSvg ? Raum::Svg : Raum::MathMl, false, 0});
     }
-    endName_ = name;
     return;
   }
   if (selbstSchliessend_) return;
