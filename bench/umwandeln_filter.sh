@@ -7,7 +7,10 @@
 #   3. the peak memory of 200 MB through standard input, from a file and
 #      through a pipe, as text and as a page, and of the same file rewritten with -i;
 #   4. a page as large as the corpus, made of it with a tag every line or
-#      so, read as a page (--seite) beside the same bytes as plain text.
+#      so, read as a page (--seite) beside the same bytes as plain text;
+#   5. with valgrind there (scripts/deps.sh bench), the instructions a byte
+#      of the first 5 MB of that page and of the corpus through a pipe, in
+#      one stream: a figure that load from elsewhere does not move.
 #
 #   bench/umwandeln_filter.sh [BUILD-FOLDER] [RUNS]     (defaults: build, 5)
 #
@@ -131,3 +134,15 @@ printf '   als Seite (--seite)  %6.3f s  %5s MB/s   (Prozessor %.3f s, %s MB/s)\
   "$seite_wand" "$(mbs "$groesse" "$seite_wand")" "$seite_cpu" "$(mbs "$groesse" "$seite_cpu")"
 printf '   als Text             %6.3f s  %5s MB/s   (Prozessor %.3f s, %s MB/s)\n' \
   "$text_wand" "$(mbs "$groesse" "$text_wand")" "$text_cpu" "$(mbs "$groesse" "$text_cpu")"
+
+if command -v valgrind >/dev/null; then
+  echo "5. Befehle je Byte (callgrind), die ersten 5 MB durch ein Rohr, ein Strom"
+  befehle() {
+    head -c 5000000 "$1" | valgrind --tool=callgrind --callgrind-out-file=/dev/null "${@:2}" \
+      2>&1 >/dev/null | sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
+  }
+  b_seite=$(befehle "$seite" "$programm" --seite)
+  b_text=$(befehle "$korpus" "$programm")
+  printf '   als Seite (--seite)  %s Befehle, %s je Byte\n' "$b_seite" "$(awk "BEGIN{printf \"%.1f\", $b_seite / 5e6}")"
+  printf '   Korpus als Text      %s Befehle, %s je Byte\n' "$b_text" "$(awk "BEGIN{printf \"%.2f\", $b_text / 5e6}")"
+fi
