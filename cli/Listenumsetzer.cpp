@@ -48,8 +48,13 @@ constexpr std::uint64_t kEinsen = 0x0101010101010101u;
 constexpr std::uint64_t kHoch = 0x8080808080808080u;
 std::uint64_t NullByte(std::uint64_t x) { return (x - kEinsen) & ~x & kHoch; }
 
-// Bit k is set when byte k of the 16 at p may need a look: not ASCII, an
-// "&", or with " < > one of these.
+// Whether a byte may need a look: not ASCII, an "&", or with " < > one of
+// these.
+bool Verdaechtiges(char c, bool klammern) {
+  return (c & 0x80) != 0 || c == '&' || (klammern && (c == '"' || c == '<' || c == '>'));
+}
+
+// Bit k is set when byte k of the 16 at p may need a look.
 std::uint32_t Verdaechtig(const char* p, bool klammern) {
 #if defined(__SSE2__)
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -60,11 +65,7 @@ std::uint32_t Verdaechtig(const char* p, bool klammern) {
   return static_cast<std::uint32_t>(_mm_movemask_epi8(t));
 #else
   std::uint32_t t = 0;
-  for (unsigned k = 0; k < 16; ++k) {
-    const char c = p[k];
-    const bool ja = (c & 0x80) != 0 || c == '&' || (klammern && (c == '"' || c == '<' || c == '>'));
-    t |= static_cast<std::uint32_t>(ja) << k;
-  }
+  for (unsigned k = 0; k < 16; ++k) t |= static_cast<std::uint32_t>(Verdaechtiges(p[k], klammern)) << k;
   return t;
 #endif
 }
@@ -89,10 +90,8 @@ bool Sauber(std::string_view text, bool klammern) {
     };
     return wort(p) && wort(p + n - 8);
   }
-  for (std::size_t k = 0; k < n; ++k) {
-    const char c = p[k];
-    if ((c & 0x80) != 0 || c == '&' || (klammern && (c == '"' || c == '<' || c == '>'))) return false;
-  }
+  for (std::size_t k = 0; k < n; ++k)
+    if (Verdaechtiges(p[k], klammern)) return false;
   return true;
 }
 
@@ -177,11 +176,12 @@ class Listen final : public Umsetzer {
     return halt;
   }
 
-  // A run that needs references goes into a buffer of the converter's own 16 bytes at a time,
-  // a reference in place of each byte it stands for, and from there into
-  // `aus` in a few large appends: a page has short runs, and an append of
-  // its own for every piece between two umlauts costs more than the run.
-  // Kept out of line, so that the runs that need nothing pay nothing for it.
+  // A run that needs references goes into a buffer of the converter's own,
+  // 16 bytes at a time, a reference in place of each byte it stands for,
+  // and from there into `aus` in a few large appends: a page has short
+  // runs, and an append of its own for every piece between two umlauts
+  // costs more than the run. Kept out of line, so that the runs that need
+  // nothing pay nothing for it.
   __attribute__((noinline)) void MitErsatz(std::string_view text, Art art, std::string& aus) {
     const bool imWert = !IstText(art);
     const std::array<bool, 256>& spezial = imWert ? imWert_ : imText_;
@@ -268,8 +268,8 @@ class Listen final : public Umsetzer {
     std::uint8_t laenge;
   };
   std::array<Ersatz, 256> ersatz_{};
-  // What Hin writes before it appends: each round adds at most 16 bytes,
-  // or a reference behind fewer than 16.
+  // What MitErsatz writes before it appends: each round adds at most 16
+  // bytes, or a reference behind fewer than 16.
   static constexpr std::size_t kFuellung = 4096;
   std::array<char, kFuellung + 32> puffer_;
   std::array<bool, 256> imText_{};

@@ -442,17 +442,29 @@ void Seite::EndTagFertig() {
 }
 
 void Seite::TagFertig() {
-  if (protokoll_)
-    ereignisse_.push_back({tagName_, endTag_, rohEnde_, selbstSchliessend_, fontAttribut_, kodierungHtml_});
+  if (protokoll_) Merken();
   zustand_ = Z::Daten;
   if (endTag_) {
     // The end of raw text closes just the element that began it.
     if (!rohEnde_) EndTagFertig();
     return;
   }
+  const std::uint32_t art = EigenschaftenVon(tagName_.Sicht());
+  // Most tags of a page open an HTML element, or none, in HTML.
+  if (!FremderInhalt() && !(art & (kSkript | kRoh | kRc | kKlartext | kSvg | kMath | kTabellenteil))) {
+    if (!(art & kKeinInhalt)) Oeffnen({tagName_, Raum::Html, false, art});
+    return;
+  }
+  StartTagFertig(art);
+}
+
+__attribute__((noinline)) void Seite::Merken() {
+  ereignisse_.push_back({tagName_, endTag_, rohEnde_, selbstSchliessend_, fontAttribut_, kodierungHtml_});
+}
+
+__attribute__((noinline)) void Seite::StartTagFertig(std::uint32_t art) {
   const Name& name = tagName_;
-  const std::uint32_t art = EigenschaftenVon(name.Sicht());
-  bool html = !FremderInhalt() || HtmlHier();
+  bool html = HtmlHier();
   if (!html && ((art & kAusbruch) || ((art & kFont) && fontAttribut_))) {
     while (FremderInhalt() && !offen_.back().integration) offen_.pop_back();
     html = HtmlHier();
@@ -575,6 +587,9 @@ std::size_t Seite::Umwandeln(std::string_view b, bool letzter, std::string& aus)
           endTag_ = false;
           zustand_ = Z::TagName;
           i = j + 1;
+          // Most "<" of a page open a tag: straight on, without the round
+          // through the switch.
+          goto tagName;
         } else if (d == '/') {
           endTag_ = true;
           const char e = b[j + 2];
@@ -700,36 +715,38 @@ std::size_t Seite::Umwandeln(std::string_view b, bool letzter, std::string& aus)
         i = n;
         break;
 
-      case Z::TagName: {
+      case Z::TagName:
+      tagName: {
         std::size_t j = i;
         while (j < n && !IstTrenner(b[j])) ++j;
         tagName_.Anhaengen(b.data() + i, j - i);
         i = j;
         if (j == n) break;
         attributeMerken_ = tagName_ == "font" || tagName_ == "annotation-xml";
-        if (b[j] == '>')
-          TagFertig();
-        else
-          zustand_ = b[j] == '/' ? Z::SelbstSchliessend : Z::VorAttributName;
         ++i;
+        if (b[j] == '>') {
+          TagFertig();
+        } else if (b[j] == '/') {
+          zustand_ = Z::SelbstSchliessend;
+        } else {
+          zustand_ = Z::VorAttributName;
+          if (i < n) goto vorAttributName;
+        }
         break;
       }
 
       case Z::VorAttributName:
+      vorAttributName:
         // Most attributes are name="value" or name='value', one after the
         // other: these are read in one go, the value handed on as it would
         // be through the states below. Anything else, and the two tags
         // whose attributes the tree builder looks at, take the states one
         // by one from where this stopped.
         if (!endTag_ && !attributeMerken_) {
-          bool weiter = true;
-          while (weiter) {
-            weiter = false;
-            std::size_t j = i;
-            while (j < n && IstLeer(b[j])) ++j;
-            i = j;
-            if (j == n || IstTrenner(b[j])) break;
-            std::size_t k = j + 1;
+          for (;;) {
+            while (i < n && IstLeer(b[i])) ++i;
+            if (i == n || IstTrenner(b[i])) break;
+            std::size_t k = i + 1;
             while (k < n && !(kEnden[static_cast<unsigned char>(b[k])] & (kTrenner | kGleich))) ++k;
             if (k + 1 >= n || b[k] != '=' || (b[k + 1] != '"' && b[k + 1] != '\'')) break;
             const char quote = b[k + 1];
@@ -737,11 +754,15 @@ std::size_t Seite::Umwandeln(std::string_view b, bool letzter, std::string& aus)
             if (ende == n) break;
             laufAnfang_ = true;
             lauf(k + 2, ende, quote == '"' ? Art::WertDoppelt : Art::WertEinfach, true);
-            zustand_ = Z::NachAttributWert;
             i = ende + 1;
-            if (i < n && IstLeer(b[i])) {
-              zustand_ = Z::VorAttributName;
-              weiter = true;
+            if (i < n && b[i] == '>') {
+              TagFertig();
+              ++i;
+              break;
+            }
+            if (i == n || !IstLeer(b[i])) {
+              zustand_ = Z::NachAttributWert;
+              break;
             }
           }
           if (i == n || zustand_ != Z::VorAttributName) break;

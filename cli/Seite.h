@@ -103,8 +103,6 @@ class Seite {
     void Leeren() { *this = Name(); }
     void Anhaengen(const char* von, std::size_t anzahl);
     std::string_view Sicht() const { return {daten_, laenge_}; }
-    // kLaenge bytes, zero after the name.
-    const char* Daten() const { return daten_; }
     bool operator==(const Name& anderer) const;
     bool operator==(std::string_view anderer) const { return Sicht() == anderer; }
     bool operator!=(std::string_view anderer) const { return Sicht() != anderer; }
@@ -132,6 +130,10 @@ class Seite {
   };
 
   void TagFertig();
+  // The rarer cases of TagFertig, and the record for Protokollieren(),
+  // out of its way.
+  void StartTagFertig(std::uint32_t art);
+  void Merken();
   void EndTagFertig();
   bool HtmlHier() const;
   bool FremderInhalt() const;
