@@ -72,7 +72,7 @@ std::uint32_t Verdaechtig(const char* p, bool klammern) {
 
 // Whether no byte of `text` needs a look; the same test as Verdaechtig.
 // A run of 16 bytes or more ends with its last 16, read once more.
-bool Sauber(std::string_view text, bool klammern) {
+__attribute__((always_inline)) inline bool Sauber(std::string_view text, bool klammern) {
   const char* const p = text.data();
   const std::size_t n = text.size();
   if (n >= 16) {
@@ -149,8 +149,21 @@ class Listen final : public Umsetzer {
 
   std::unique_ptr<Umsetzer> Kopie() const override { return std::make_unique<Listen>(*this); }
 
-  // Only the common case is inline here: a run that needs nothing.
+  // Only the common case is inline here, and kept small: a whole run that
+  // needs nothing.
   std::size_t Umsetzen(std::string_view stueck, Lauf lauf, std::string& aus) override {
+    if (!lauf.ende || rueck_) return Zerlegen(stueck, lauf, aus);
+    if (!Sauber(stueck, klammern_ && IstText(lauf.art))) {
+      MitErsatz(stueck, lauf.art, aus);
+      return 0;
+    }
+    aus.append(stueck.data(), stueck.size());
+    return 0;
+  }
+
+ private:
+  // A run that goes on in the next piece, and the way back.
+  __attribute__((noinline)) std::size_t Zerlegen(std::string_view stueck, Lauf lauf, std::string& aus) {
     const std::size_t halt = lauf.ende ? 0 : Rueckhalt(stueck);
     const std::string_view teil(stueck.data(), stueck.size() - halt);
     if (rueck_)
@@ -162,11 +175,10 @@ class Listen final : public Umsetzer {
     return halt;
   }
 
- private:
   // "&" opens everything that can span bytes here, and no reference holds
   // a second "&": the tail from the last "&" near the end waits. A cut
   // UTF-8 lead byte waits too.
-  __attribute__((noinline)) std::size_t Rueckhalt(std::string_view stueck) const {
+  std::size_t Rueckhalt(std::string_view stueck) const {
     const std::size_t fenster = rueck_ ? 6 : kUmsetzerRueckhalt - 1;
     const std::size_t von = stueck.size() - std::min(fenster, stueck.size());
     const std::size_t und = stueck.substr(von).rfind('&');
@@ -234,7 +246,7 @@ class Listen final : public Umsetzer {
     aus.append(anfang, static_cast<std::size_t>(o - anfang));
   }
 
-  __attribute__((noinline)) void Rueck(std::string_view text, Lauf lauf, std::string& aus) const {
+  void Rueck(std::string_view text, Lauf lauf, std::string& aus) const {
     std::size_t offen = 0;
     for (std::size_t i = text.find('&'); i != std::string_view::npos; i = text.find('&', i + 1)) {
       for (std::size_t k = 0; k < rueckAnzahl_; ++k) {
