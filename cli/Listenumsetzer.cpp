@@ -153,11 +153,7 @@ class Listen final : public Umsetzer {
   // needs nothing.
   std::size_t Umsetzen(std::string_view stueck, Lauf lauf, std::string& aus) override {
     if (!lauf.ende || rueck_) return Zerlegen(stueck, lauf, aus);
-    if (!Sauber(stueck, klammern_ && IstText(lauf.art))) {
-      MitErsatz(stueck, lauf.art, aus);
-      return 0;
-    }
-    aus.append(stueck.data(), stueck.size());
+    Hin(stueck, lauf.art, aus);
     return 0;
   }
 
@@ -168,11 +164,16 @@ class Listen final : public Umsetzer {
     const std::string_view teil(stueck.data(), stueck.size() - halt);
     if (rueck_)
       Rueck(teil, lauf, aus);
-    else if (Sauber(teil, klammern_ && IstText(lauf.art)))
-      aus.append(teil.data(), teil.size());
     else
-      MitErsatz(teil, lauf.art, aus);
+      Hin(teil, lauf.art, aus);
     return halt;
+  }
+
+  __attribute__((always_inline)) void Hin(std::string_view text, Art art, std::string& aus) {
+    if (Sauber(text, klammern_ && IstText(art)))
+      aus.append(text.data(), text.size());
+    else
+      MitErsatz(text, art, aus);
   }
 
   // "&" opens everything that can span bytes here, and no reference holds
