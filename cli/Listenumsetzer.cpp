@@ -201,7 +201,7 @@ class Listen final : public Umsetzer {
     const bool klammern = klammern_ && !imWert;
     const char* const p = text.data();
     const std::size_t n = text.size();
-    char rest[16];
+    char rest[16] = {};
     char* const anfang = puffer_.data();
     char* o = anfang;
     for (std::size_t i = 0; i < n;) {
