@@ -149,8 +149,9 @@ class Listen final : public Umsetzer {
 
   std::unique_ptr<Umsetzer> Kopie() const override { return std::make_unique<Listen>(*this); }
 
-  // Only the common case is inline here, and kept small: a whole run that
-  // needs nothing.
+  // A whole run forward, by far the most common call, takes the short way:
+  // the frame that pieces of a run and the way back need costs more than
+  // most runs.
   std::size_t Umsetzen(std::string_view stueck, Lauf lauf, std::string& aus) override {
     if (!lauf.ende || rueck_) return Zerlegen(stueck, lauf, aus);
     Hin(stueck, lauf.art, aus);
@@ -169,6 +170,7 @@ class Listen final : public Umsetzer {
     return halt;
   }
 
+  // Most runs need nothing and go out in one append.
   __attribute__((always_inline)) void Hin(std::string_view text, Art art, std::string& aus) {
     if (Sauber(text, klammern_ && IstText(art)))
       aus.append(text.data(), text.size());
