@@ -10,7 +10,10 @@
 #      through a pipe, as text and as a page, and of the same file rewritten with -i;
 #   5. a page as large as the corpus, made of it with a tag every line or
 #      so, read as a page (--seite) beside the same bytes as plain text, and
-#      --alle on it there and back.
+#      --alle on it there and back;
+#   6. with valgrind there (scripts/deps.sh bench), the instructions a byte
+#      of the first 5 MB of that page and of the corpus through a pipe, in
+#      one stream: a figure that load from elsewhere does not move.
 #
 #   bench/umwandeln_filter.sh [BUILD-FOLDER] [RUNS]     (defaults: build, 5)
 #
@@ -78,7 +81,7 @@ reihum() {
 }
 mbs() { awk "BEGIN{printf \"%.0f\", $1 / 1e6 / ($2 > 0 ? $2 : 0.001)}"; }
 mal() { awk "BEGIN{printf \"%.1f\", $1 / ($2 > 0 ? $2 : 0.001)}"; }
-teil() { [[ " ${TEILE:-1 2 3 4 5} " == *" $1 "* ]]; }
+teil() { [[ " ${TEILE:-1 2 3 4 5 6} " == *" $1 "* ]]; }
 
 groesse=$(stat -c %s "$korpus")
 
@@ -224,4 +227,16 @@ if teil 5; then
     "$seite_alle_wand" "$(mbs "$groesse" "$seite_alle_wand")" "$seite_alle_cpu" "$(mbs "$groesse" "$seite_alle_cpu")"
   printf '   zurück, -r --alle    %6.3f s  %5s MB/s   (Prozessor %.3f s, %s MB/s)\n' \
     "$seite_rueck_wand" "$(mbs "$groesse" "$seite_rueck_wand")" "$seite_rueck_cpu" "$(mbs "$groesse" "$seite_rueck_cpu")"
+fi
+
+if teil 6 && command -v valgrind >/dev/null; then
+  echo "6. Befehle je Byte (callgrind), die ersten 5 MB durch ein Rohr, ein Strom"
+  befehle() {
+    head -c 5000000 "$1" | valgrind --tool=callgrind --callgrind-out-file=/dev/null "${@:2}" \
+      2>&1 >/dev/null | sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
+  }
+  b_seite=$(befehle "$seitendatei" "$programm" --seite)
+  b_text=$(befehle "$korpus" "$programm")
+  printf '   als Seite (--seite)  %s Befehle, %s je Byte\n' "$b_seite" "$(awk "BEGIN{printf \"%.1f\", $b_seite / 5e6}")"
+  printf '   Korpus als Text      %s Befehle, %s je Byte\n' "$b_text" "$(awk "BEGIN{printf \"%.2f\", $b_text / 5e6}")"
 fi

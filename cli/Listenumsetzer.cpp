@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Entitaeten.h"
 #include "Umwandlung.h"
 
@@ -37,19 +41,75 @@ bool Dekodiert(std::string_view nach, bool imWert) {
   return !IstAlnum(nach[laenge]) && nach[laenge] != '=';
 }
 
-// Eight bytes at a time: how many come before the first that may need a
-// look (being no ASCII, an "&", or with " < > one of these); 8 for none.
-// The lowest byte that the zero test marks is always a true one.
+// Marks the bytes of a word that are zero with their high bit; the
+// lowest one marked is always a true one.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first byte in memory is the lowest");
 constexpr std::uint64_t kEinsen = 0x0101010101010101u;
 constexpr std::uint64_t kHoch = 0x8080808080808080u;
 std::uint64_t NullByte(std::uint64_t x) { return (x - kEinsen) & ~x & kHoch; }
-std::size_t Unverdaechtig(const char* p, bool klammern) {
-  std::uint64_t w;
-  std::memcpy(&w, p, 8);
-  std::uint64_t t = (w & kHoch) | NullByte(w ^ (kEinsen * '&'));
-  if (klammern) t |= NullByte(w ^ (kEinsen * '"')) | NullByte(w ^ (kEinsen * '<')) | NullByte(w ^ (kEinsen * '>'));
-  return t == 0 ? 8 : static_cast<std::size_t>(__builtin_ctzll(t)) / 8;
+
+// Whether a byte may need a look: not ASCII, an "&", or with " < > one of
+// these.
+bool Verdaechtiges(char c, bool klammern) {
+  return (c & 0x80) != 0 || c == '&' || (klammern && (c == '"' || c == '<' || c == '>'));
+}
+
+// Bit k is set when byte k of the 16 at p may need a look.
+std::uint32_t Verdaechtig(const char* p, bool klammern) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  __m128i t = _mm_or_si128(v, _mm_cmpeq_epi8(v, _mm_set1_epi8('&')));
+  if (klammern)
+    t = _mm_or_si128(_mm_or_si128(t, _mm_cmpeq_epi8(v, _mm_set1_epi8('"'))),
+                     _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')), _mm_cmpeq_epi8(v, _mm_set1_epi8('>'))));
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(t));
+#else
+  std::uint32_t t = 0;
+  for (unsigned k = 0; k < 16; ++k) t |= static_cast<std::uint32_t>(Verdaechtiges(p[k], klammern)) << k;
+  return t;
+#endif
+}
+
+// Whether no byte of `text` needs a look; the same test as Verdaechtig.
+// A run of 16 bytes or more ends with its last 16, read once more.
+__attribute__((always_inline)) inline bool Sauber(std::string_view text, bool klammern) {
+  const char* const p = text.data();
+  const std::size_t n = text.size();
+  if (n >= 16) {
+    for (std::size_t k = 0; k + 16 < n; k += 16)
+      if (Verdaechtig(p + k, klammern) != 0) return false;
+    return Verdaechtig(p + n - 16, klammern) == 0;
+  }
+  if (n >= 8) {
+    auto wort = [&](const char* q) {
+      std::uint64_t w;
+      std::memcpy(&w, q, 8);
+      std::uint64_t t = (w & kHoch) | NullByte(w ^ (kEinsen * '&'));
+      if (klammern) t |= NullByte(w ^ (kEinsen * '"')) | NullByte(w ^ (kEinsen * '<')) | NullByte(w ^ (kEinsen * '>'));
+      return t == 0;
+    };
+    return wort(p) && wort(p + n - 8);
+  }
+  for (std::size_t k = 0; k < n; ++k)
+    if (Verdaechtiges(p[k], klammern)) return false;
+  return true;
+}
+
+// Copies 16 bytes; the caller has room for them.
+void Kopie16(char* nach, const char* von) { std::memcpy(nach, von, 16); }
+
+// The last bytes of a run, fewer than 16, into a buffer of 16 without a
+// call to memcpy: runs are short, and most end in such a tail.
+void Rest(char* nach, const char* von, std::size_t anzahl) {
+  if (anzahl >= 8) {
+    std::memcpy(nach, von, 8);
+    std::memcpy(nach + anzahl - 8, von + anzahl - 8, 8);
+  } else if (anzahl >= 4) {
+    std::memcpy(nach, von, 4);
+    std::memcpy(nach + anzahl - 4, von + anzahl - 4, 4);
+  } else {
+    for (std::size_t k = 0; k < anzahl; ++k) nach[k] = von[k];
+  }
 }
 
 void Utf8Anhaengen(unsigned char zeichen, std::string& aus) {
@@ -77,7 +137,8 @@ class Listen final : public Umsetzer {
     const Folge& folge = liste == Liste::MitKlammer ? HinMitKlammerFolge : HinOhneKlammerFolge;
     for (const Paar& paar : folge) {
       const auto zeichen = static_cast<unsigned char>(paar.suche[0]);
-      ersatz_[zeichen] = paar.ersatz;
+      std::memcpy(ersatz_[zeichen].bytes, paar.ersatz.data(), paar.ersatz.size());
+      ersatz_[zeichen].laenge = static_cast<std::uint8_t>(paar.ersatz.size());
       // " < > only where they are text: in a value they are its characters.
       const bool markup = zeichen == '"' || zeichen == '<' || zeichen == '>';
       const unsigned char byte = utf8_ && zeichen >= 0x80 ? 0xC3 : zeichen;
@@ -88,9 +149,20 @@ class Listen final : public Umsetzer {
 
   std::unique_ptr<Umsetzer> Kopie() const override { return std::make_unique<Listen>(*this); }
 
+  // A whole run forward, by far the most common call, takes the short way:
+  // the frame that pieces of a run and the way back need costs more than
+  // most runs.
   std::size_t Umsetzen(std::string_view stueck, Lauf lauf, std::string& aus) override {
+    if (!lauf.ende || rueck_) return Zerlegen(stueck, lauf, aus);
+    Hin(stueck, lauf.art, aus);
+    return 0;
+  }
+
+ private:
+  // A run that goes on in the next piece, and the way back.
+  __attribute__((noinline)) std::size_t Zerlegen(std::string_view stueck, Lauf lauf, std::string& aus) {
     const std::size_t halt = lauf.ende ? 0 : Rueckhalt(stueck);
-    const std::string_view teil = stueck.substr(0, stueck.size() - halt);
+    const std::string_view teil(stueck.data(), stueck.size() - halt);
     if (rueck_)
       Rueck(teil, lauf, aus);
     else
@@ -98,7 +170,14 @@ class Listen final : public Umsetzer {
     return halt;
   }
 
- private:
+  // Most runs need nothing and go out in one append.
+  __attribute__((always_inline)) void Hin(std::string_view text, Art art, std::string& aus) {
+    if (Sauber(text, klammern_ && IstText(art)))
+      aus.append(text.data(), text.size());
+    else
+      MitErsatz(text, art, aus);
+  }
+
   // "&" opens everything that can span bytes here, and no reference holds
   // a second "&": the tail from the last "&" near the end waits. A cut
   // UTF-8 lead byte waits too.
@@ -112,47 +191,62 @@ class Listen final : public Umsetzer {
     return halt;
   }
 
-  void Hin(std::string_view text, Art art, std::string& aus) const {
+  // A run that needs references goes into a buffer of the converter's own,
+  // 16 bytes at a time, a reference in place of each byte it stands for,
+  // and from there into `aus` in a few large appends: a page has short
+  // runs, and an append of its own for every piece between two umlauts
+  // costs more than the run. Kept out of line, so that the runs that need
+  // nothing pay nothing for it.
+  __attribute__((noinline)) void MitErsatz(std::string_view text, Art art, std::string& aus) {
     const bool imWert = !IstText(art);
     const std::array<bool, 256>& spezial = imWert ? imWert_ : imText_;
     const bool klammern = klammern_ && !imWert;
     const char* const p = text.data();
     const std::size_t n = text.size();
-    std::size_t lauf = 0;
+    char rest[16] = {};
+    char* const anfang = puffer_.data();
+    char* o = anfang;
     for (std::size_t i = 0; i < n;) {
-      if (i + 8 <= n) {
-        const std::size_t weg = Unverdaechtig(p + i, klammern);
-        i += weg;
-        if (weg == 8) continue;
+      if (o - anfang > static_cast<std::ptrdiff_t>(kFuellung)) {
+        aus.append(anfang, static_cast<std::size_t>(o - anfang));
+        o = anfang;
       }
-      const auto b = static_cast<unsigned char>(p[i]);
-      std::size_t weiter = 1;
-      unsigned char zeichen = b;
-      if (!spezial[b]) {
-        ++i;
-        continue;
+      const std::size_t vor = std::min<std::size_t>(16, n - i);
+      const char* q = p + i;
+      if (vor < 16) {
+        Rest(rest, q, vor);
+        q = rest;
       }
-      if (b == '&') {
-        if (Dekodiert(text.substr(i + 1, kUmsetzerRueckhalt), imWert)) {
-          ++i;
-          continue;
+      Kopie16(o, q);
+      std::uint32_t treffer = Verdaechtig(q, klammern) & ((1u << vor) - 1);
+      // The bytes before the first that needs one are written; the chunk
+      // is read again after each reference, which moves the rest.
+      for (; treffer != 0; treffer &= treffer - 1) {
+        const auto k = static_cast<std::size_t>(__builtin_ctz(treffer));
+        const auto b = static_cast<unsigned char>(q[k]);
+        if (!spezial[b]) continue;
+        std::size_t weiter = 1;
+        unsigned char zeichen = b;
+        if (b == '&') {
+          if (Dekodiert(text.substr(i + k + 1, kUmsetzerRueckhalt), imWert)) continue;
+        } else if (utf8_ && b == 0xC3) {
+          // U+00C0..U+00FF is C3 followed by the code point less 0x40.
+          const auto zweites = i + k + 1 < n ? static_cast<unsigned char>(p[i + k + 1]) : 0;
+          zeichen = static_cast<unsigned char>(zweites + 0x40);
+          if (zweites < 0x80 || zweites > 0xBF || ersatz_[zeichen].laenge == 0) continue;
+          weiter = 2;
         }
-      } else if (utf8_ && b == 0xC3) {
-        // U+00C0..U+00FF is C3 followed by the code point less 0x40.
-        const auto zweites = i + 1 < n ? static_cast<unsigned char>(p[i + 1]) : 0;
-        zeichen = static_cast<unsigned char>(zweites + 0x40);
-        if (zweites < 0x80 || zweites > 0xBF || ersatz_[zeichen].empty()) {
-          ++i;
-          continue;
-        }
-        weiter = 2;
+        std::memcpy(o + k, ersatz_[zeichen].bytes, 8);
+        o += k + ersatz_[zeichen].laenge;
+        i += k + weiter;
+        break;
       }
-      aus.append(p + lauf, i - lauf);
-      aus += ersatz_[zeichen];
-      i += weiter;
-      lauf = i;
+      if (treffer == 0) {
+        o += vor;
+        i += vor;
+      }
     }
-    aus.append(p + lauf, n - lauf);
+    aus.append(anfang, static_cast<std::size_t>(o - anfang));
   }
 
   void Rueck(std::string_view text, Lauf lauf, std::string& aus) const {
@@ -183,7 +277,16 @@ class Listen final : public Umsetzer {
   bool rueck_;
   bool klammern_;
   bool utf8_;
-  std::array<std::string_view, 256> ersatz_{};
+  // A reference padded to 8 bytes, which are copied at once.
+  struct Ersatz {
+    char bytes[8];
+    std::uint8_t laenge;
+  };
+  std::array<Ersatz, 256> ersatz_{};
+  // What MitErsatz writes before it appends: each round adds at most 16
+  // bytes, or a reference behind fewer than 16.
+  static constexpr std::size_t kFuellung = 4096;
+  std::array<char, kFuellung + 32> puffer_;
   std::array<bool, 256> imText_{};
   std::array<bool, 256> imWert_{};
   std::array<Paar, 8> rueckPaare_{};

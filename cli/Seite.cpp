@@ -6,6 +6,10 @@
 #include <initializer_list>
 #include <iterator>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace umlautix::cli {
 
 // The states of the HTML standard's tokenizer that decide where text and
@@ -65,6 +69,31 @@ constexpr std::array<std::uint8_t, 256> kEnden = [] {
 }();
 bool IstLeer(char c) { return kEnden[static_cast<unsigned char>(c)] & kLeer; }
 bool IstTrenner(char c) { return kEnden[static_cast<unsigned char>(c)] & kTrenner; }
+
+// Where the first `zeichen` in b[von...] stands, or b.size(). Most runs of
+// a page are shorter than the call to memchr and its set-up: 16 bytes at a
+// time inline, and the rest as the last 16 of the block.
+std::size_t Suchen(std::string_view b, std::size_t von, char zeichen) {
+  const std::size_t n = b.size();
+#if defined(__SSE2__)
+  if (n >= 16) {
+    const __m128i z = _mm_set1_epi8(zeichen);
+    auto treffer = [&](std::size_t bei) {
+      return static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b.data() + bei)), z)));
+    };
+    for (; von + 16 <= n; von += 16)
+      if (const unsigned t = treffer(von)) return von + static_cast<std::size_t>(__builtin_ctz(t));
+    if (von == n) return n;
+    // The bytes before von in the last 16 were looked at already.
+    const unsigned t = treffer(n - 16) >> (16 - (n - von));
+    return t != 0 ? von + static_cast<std::size_t>(__builtin_ctz(t)) : n;
+  }
+#endif
+  for (; von < n; ++von)
+    if (b[von] == zeichen) break;
+  return von;
+}
 
 bool Einer(std::string_view name, std::initializer_list<std::string_view> namen) {
   return std::find(namen.begin(), namen.end(), name) != namen.end();
@@ -234,20 +263,37 @@ constexpr Eintrag kElemente[] = {
     {"xmp", kKeinInhalt | kBesonders | kRoh},
 };
 
-// Looked up for every tag: a small open hash table instead of a search.
+// Two names of kLaenge bytes, zero after their ends, in whole words.
+bool GleicheBytes(const char* a, const char* b) {
+  std::uint64_t unterschied = 0;
+  for (std::size_t k = 0; k < 32; k += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a + k, 8);
+    std::memcpy(&y, b + k, 8);
+    unterschied |= x ^ y;
+  }
+  return unterschied == 0;
+}
+
+// Looked up for every tag: a small open hash table instead of a search,
+// its names padded with zeros as the scanner's are.
 class Elementtabelle {
  public:
   Elementtabelle() {
     for (const Eintrag& e : kElemente) {
       std::size_t platz = Streuwert(e.name);
-      while (plaetze_[platz] != nullptr) platz = (platz + 1) % kPlaetze;
-      plaetze_[platz] = &e;
+      while (plaetze_[platz].laenge != 0) platz = (platz + 1) % kPlaetze;
+      std::memcpy(plaetze_[platz].name, e.name.data(), e.name.size());
+      plaetze_[platz].laenge = e.name.size();
+      plaetze_[platz].eigenschaften = e.eigenschaften;
     }
   }
+  // `name` is followed by zeros up to 32 bytes.
   std::uint32_t Eigenschaften(std::string_view name) const {
     if (name.empty()) return 0;
-    for (std::size_t platz = Streuwert(name); plaetze_[platz] != nullptr; platz = (platz + 1) % kPlaetze)
-      if (plaetze_[platz]->name == name) return plaetze_[platz]->eigenschaften;
+    for (std::size_t platz = Streuwert(name); plaetze_[platz].laenge != 0; platz = (platz + 1) % kPlaetze)
+      if (plaetze_[platz].laenge == name.size() && GleicheBytes(plaetze_[platz].name, name.data()))
+        return plaetze_[platz].eigenschaften;
     return 0;
   }
 
@@ -258,13 +304,17 @@ class Elementtabelle {
     const auto letztes = static_cast<unsigned char>(name.back());
     return (name.size() * 97 + erstes * 31 + letztes * 7) % kPlaetze;
   }
-  const Eintrag* plaetze_[kPlaetze] = {};
+  struct Platz {
+    char name[32];
+    std::size_t laenge;
+    std::uint32_t eigenschaften;
+  };
+  Platz plaetze_[kPlaetze] = {};
 };
 
-std::uint32_t EigenschaftenVon(std::string_view name) {
-  static const Elementtabelle tabelle;
-  return tabelle.Eigenschaften(name);
-}
+const Elementtabelle kTabelle;
+
+std::uint32_t EigenschaftenVon(std::string_view name) { return kTabelle.Eigenschaften(name); }
 
 // A stack that misses an implied end tag now and then grows on pages that
 // never close their paragraphs; what is that deep is long closed.
@@ -283,6 +333,11 @@ void Seite::Name::Anhaengen(const char* von, std::size_t anzahl) {
     nach[k] = static_cast<char>(static_cast<unsigned>(c - 'A') < 26u ? c | 0x20 : c);
   }
   laenge_ = static_cast<std::uint8_t>(laenge_ + anzahl);
+}
+
+bool Seite::Name::operator==(const Name& anderer) const {
+  static_assert(kLaenge == 32, "GleicheBytes compares 32 bytes");
+  return laenge_ == anderer.laenge_ && GleicheBytes(daten_, anderer.daten_);
 }
 
 bool Seite::FremderInhalt() const { return !offen_.empty() && offen_.back().raum != Raum::Html; }
@@ -351,7 +406,7 @@ void Seite::Oeffnen(Element element) {
 void Seite::EndTagFertig() {
   const Name& name = tagName_;
   // Mostly it closes the element opened last.
-  if (!offen_.empty() && offen_.back().raum == Raum::Html && offen_.back().name == name.Sicht()) {
+  if (!offen_.empty() && offen_.back().raum == Raum::Html && offen_.back().name == name) {
     offen_.pop_back();
     return;
   }
@@ -361,7 +416,7 @@ void Seite::EndTagFertig() {
   // SVG and MathML close the nearest element of the name, up to the first
   // HTML element.
   for (; k > 0 && offen_[k - 1].raum != Raum::Html; --k) {
-    if (offen_[k - 1].name == name.Sicht()) {
+    if (offen_[k - 1].name == name) {
       offen_.resize(k - 1);
       return;
     }
@@ -374,7 +429,7 @@ void Seite::EndTagFertig() {
   const std::uint32_t halt = art & (kBlock | kFormat) ? kGrenze : kGrenze | kBlock | kBesonders;
   for (k = offen_.size(); k > 0; --k) {
     const Element& e = offen_[k - 1];
-    if (e.raum == Raum::Html && e.name == name.Sicht()) {
+    if (e.raum == Raum::Html && e.name == name) {
       offen_.resize(k - 1);
       return;
     }
@@ -387,23 +442,41 @@ void Seite::EndTagFertig() {
 }
 
 void Seite::TagFertig() {
-  if (protokoll_)
-    ereignisse_.push_back({tagName_, endTag_, rohEnde_, selbstSchliessend_, fontAttribut_, kodierungHtml_});
+  if (protokoll_) Merken();
   zustand_ = Z::Daten;
   if (endTag_) {
     // The end of raw text closes just the element that began it.
     if (!rohEnde_) EndTagFertig();
     return;
   }
+  const std::uint32_t art = EigenschaftenVon(tagName_.Sicht());
+  // Most tags of a page open an HTML element, or none, in HTML.
+  if (!FremderInhalt() && !(art & (kSkript | kRoh | kRc | kKlartext | kSvg | kMath | kTabellenteil))) {
+    if (!(art & kKeinInhalt)) Oeffnen({tagName_, Raum::Html, false, art});
+    return;
+  }
+  StartTagFertig(art);
+}
+
+__attribute__((noinline)) void Seite::Merken() {
+  ereignisse_.push_back({tagName_, endTag_, rohEnde_, selbstSchliessend_, fontAttribut_, kodierungHtml_});
+}
+
+__attribute__((noinline)) void Seite::StartTagFertig(std::uint32_t art) {
   const Name& name = tagName_;
-  const std::uint32_t art = EigenschaftenVon(name.Sicht());
   bool html = HtmlHier();
   if (!html && ((art & kAusbruch) || ((art & kFont) && fontAttribut_))) {
     while (FremderInhalt() && !offen_.back().integration) offen_.pop_back();
     html = HtmlHier();
   }
   if (html) {
+    if (!(art & (kSkript | kRoh | kRc | kKlartext | kSvg | kMath))) {
+      if (!(art & kKeinInhalt) && (!(art & kTabellenteil) || TabelleOffen()))
+        Oeffnen({name, Raum::Html, false, art});
+      return;
+    }
     // HTML ignores "/>" on these, and switches the tokenizer all the same.
+    endName_ = name;
     if (art & kSkript) {
       zustand_ = Z::Skript;
     } else if (art & kRoh) {
@@ -412,12 +485,9 @@ void Seite::TagFertig() {
       zustand_ = Z::RcDaten;
     } else if (art & kKlartext) {
       zustand_ = Z::Klartext;
-    } else if (art & (kSvg | kMath)) {
-      if (!selbstSchliessend_) Oeffnen({name, art & kSvg ? Raum::Svg : Raum::MathMl, false, 0});
-    } else if (!(art & kKeinInhalt) && (!(art & kTabellenteil) || TabelleOffen())) {
-      Oeffnen({name, Raum::Html, false, art});
+    } else if (!selbstSchliessend_) {
+      Oeffnen({name, art & kSvg ? Raum::Svg : Raum::MathMl, false, 0});
     }
-    endName_ = name;
     return;
   }
   if (selbstSchliessend_) return;
@@ -476,12 +546,8 @@ std::size_t Seite::Umwandeln(std::string_view b, bool letzter, std::string& aus)
         std::size_t j = i;
         Vergleich v = Vergleich::Nein;
         for (;;) {
-          const void* p = std::memchr(b.data() + j, '<', n - j);
-          if (p == nullptr) {
-            j = n;
-            break;
-          }
-          j = static_cast<std::size_t>(static_cast<const char*>(p) - b.data());
+          j = Suchen(b, j, '<');
+          if (j == n) break;
           if (daten) {
             // "<" opens markup before a letter, "!", "/" or "?"; "</" at
             // the very end of the page is text.
@@ -521,6 +587,9 @@ std::size_t Seite::Umwandeln(std::string_view b, bool letzter, std::string& aus)
           endTag_ = false;
           zustand_ = Z::TagName;
           i = j + 1;
+          // Most "<" of a page open a tag: straight on, without the round
+          // through the switch.
+          goto tagName;
         } else if (d == '/') {
           endTag_ = true;
           const char e = b[j + 2];
@@ -646,30 +715,66 @@ std::size_t Seite::Umwandeln(std::string_view b, bool letzter, std::string& aus)
         i = n;
         break;
 
-      case Z::TagName: {
+      case Z::TagName:
+      tagName: {
         std::size_t j = i;
         while (j < n && !IstTrenner(b[j])) ++j;
         tagName_.Anhaengen(b.data() + i, j - i);
         i = j;
         if (j == n) break;
         attributeMerken_ = tagName_ == "font" || tagName_ == "annotation-xml";
-        if (b[j] == '>')
-          TagFertig();
-        else
-          zustand_ = b[j] == '/' ? Z::SelbstSchliessend : Z::VorAttributName;
         ++i;
+        if (b[j] == '>') {
+          TagFertig();
+        } else if (b[j] == '/') {
+          zustand_ = Z::SelbstSchliessend;
+        } else {
+          zustand_ = Z::VorAttributName;
+          if (i < n) goto vorAttributName;
+        }
         break;
       }
 
       case Z::VorAttributName:
-        if (IstLeer(c)) {
+      vorAttributName:
+        // Most attributes are name="value" or name='value', one after the
+        // other: these are read in one go, the value handed on as it would
+        // be through the states below. Anything else, and the two tags
+        // whose attributes the tree builder looks at, take the states one
+        // by one from where this stopped.
+        if (!endTag_ && !attributeMerken_) {
+          for (;;) {
+            while (i < n && IstLeer(b[i])) ++i;
+            if (i == n || IstTrenner(b[i])) break;
+            std::size_t k = i + 1;
+            while (k < n && !(kEnden[static_cast<unsigned char>(b[k])] & (kTrenner | kGleich))) ++k;
+            if (k + 1 >= n || b[k] != '=' || (b[k + 1] != '"' && b[k + 1] != '\'')) break;
+            const char quote = b[k + 1];
+            const std::size_t ende = Suchen(b, k + 2, quote);
+            if (ende == n) break;
+            laufAnfang_ = true;
+            lauf(k + 2, ende, quote == '"' ? Art::WertDoppelt : Art::WertEinfach, true);
+            i = ende + 1;
+            if (i < n && b[i] == '>') {
+              TagFertig();
+              ++i;
+              break;
+            }
+            if (i == n || !IstLeer(b[i])) {
+              zustand_ = Z::NachAttributWert;
+              break;
+            }
+          }
+          if (i == n || zustand_ != Z::VorAttributName) break;
+        }
+        if (IstLeer(b[i])) {
           ++i;
-        } else if (c == '/' || c == '>') {
+        } else if (b[i] == '/' || b[i] == '>') {
           zustand_ = Z::NachAttributName;
         } else {
           // A "=" here begins the attribute's name.
           attributName_.Leeren();
-          if (attributeMerken_) attributName_.Anhaengen(&c, 1);
+          if (attributeMerken_) attributName_.Anhaengen(b.data() + i, 1);
           zustand_ = Z::AttributName;
           ++i;
         }
@@ -740,8 +845,7 @@ std::size_t Seite::Umwandeln(std::string_view b, bool letzter, std::string& aus)
         } else {
           const char quote = zustand_ == Z::WertDoppelt ? '"' : '\'';
           art = zustand_ == Z::WertDoppelt ? Art::WertDoppelt : Art::WertEinfach;
-          const void* p = std::memchr(b.data() + i, quote, n - i);
-          j = p == nullptr ? n : static_cast<std::size_t>(static_cast<const char*>(p) - b.data());
+          j = Suchen(b, i, quote);
         }
         const bool ende = j < n || letzter;
         // End tags keep their attributes out of the page: they stay as

@@ -95,17 +95,19 @@ class Seite {
 
  private:
   // A tag or attribute name in lower case, as far as the scanner needs it:
-  // a longer one is cut, and no name it looks for is that long.
+  // a longer one is cut, and no name it looks for is that long. The bytes
+  // after the name are zero, so that names compare in whole words.
   class Name {
    public:
-    void Leeren() { laenge_ = 0; }
+    static constexpr std::size_t kLaenge = 32;
+    void Leeren() { *this = Name(); }
     void Anhaengen(const char* von, std::size_t anzahl);
     std::string_view Sicht() const { return {daten_, laenge_}; }
+    bool operator==(const Name& anderer) const;
     bool operator==(std::string_view anderer) const { return Sicht() == anderer; }
     bool operator!=(std::string_view anderer) const { return Sicht() != anderer; }
 
    private:
-    static constexpr std::size_t kLaenge = 32;
     char daten_[kLaenge] = {};
     std::uint8_t laenge_ = 0;
   };
@@ -128,6 +130,10 @@ class Seite {
   };
 
   void TagFertig();
+  // The rarer cases of TagFertig, and the record for Protokollieren(),
+  // out of its way.
+  void StartTagFertig(std::uint32_t art);
+  void Merken();
   void EndTagFertig();
   bool HtmlHier() const;
   bool FremderInhalt() const;

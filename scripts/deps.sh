@@ -21,9 +21,10 @@ PAKETE=(
 )
 
 # For bench/startzeit.sh only: a Qt editor from Debian to compare with;
-# for bench/umwandeln_filter.sh the time program that measures memory.
+# for bench/umwandeln_filter.sh the time program that measures memory and
+# valgrind, which counts instructions.
 if [ "${1:-}" = bench ]; then
-  PAKETE+=(featherpad time)
+  PAKETE+=(featherpad time valgrind)
 fi
 
 fehlend=()

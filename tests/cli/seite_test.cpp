@@ -295,6 +295,48 @@ TEST(Seite, EachTrapIsConvertedAsABrowserReadsIt) {
   }
 }
 
+// The scanner and the converter read runs 16 bytes at a time. A byte that
+// needs a reference at each place of a run of every length up to three
+// such windows, with a second one in the run's last byte: in text and in a
+// quoted value, in both encodings, converted whole and, where the run ends
+// near a window's edge, cut at every place.
+TEST(Seite, AByteThatNeedsAReferenceIsFoundAtEveryPlaceOfARun) {
+  struct Zeichen {
+    std::string cp1252, utf8, referenz;
+    bool nurImText;  // with -m in text; a value keeps it
+  };
+  const std::vector<Zeichen> kZeichen = {{"\xE4", "\xC3\xA4", "&auml;", false},
+                                         {"\xDF", "\xC3\x9F", "&szlig;", false},
+                                         {"&", "&", "&amp;", false},
+                                         {">", ">", "&gt;", true},
+                                         {"<", "<", "&lt;", true}};
+  for (const Kodierung kodierung : {Kodierung::Cp1252, Kodierung::Utf8})
+    for (const Liste liste : {Liste::OhneKlammer, Liste::MitKlammer})
+      for (const Zeichen& z : kZeichen) {
+        if (z.nurImText && liste == Liste::OhneKlammer) continue;
+        const std::string& roh = kodierung == Kodierung::Utf8 ? z.utf8 : z.cp1252;
+        for (std::size_t laenge = 1; laenge <= 48; ++laenge)
+          for (std::size_t bei = 0; bei < laenge; ++bei) {
+            // " x" after each: "& " and "< " stay text and no reference.
+            std::string lauf, text, wert;
+            for (std::size_t k = 0; k < laenge; ++k) {
+              const bool hier = k == bei || k + 1 == laenge;
+              lauf += hier ? roh + " " : "x";
+              text += hier ? z.referenz + " " : "x";
+              wert += hier ? (z.nurImText ? roh : z.referenz) + " " : "x";
+            }
+            const std::string seite = "<p title=\"" + lauf + "\">" + lauf + "</p>" + lauf;
+            const std::string erwartet = "<p title=\"" + wert + "\">" + text + "</p>" + text;
+            const std::string ganz = Umwandeln(seite, liste, kodierung);
+            ASSERT_EQ(ganz, erwartet) << Name(liste) << " length " << laenge << " at " << bei;
+            if (laenge % 16 > 1 && laenge % 16 < 15) continue;
+            for (std::size_t schnitt = 1; schnitt < seite.size(); ++schnitt)
+              ASSERT_EQ(Umwandeln(seite, liste, kodierung, {schnitt}), ganz)
+                  << Name(liste) << " length " << laenge << " at " << bei << " cut at " << schnitt;
+          }
+      }
+}
+
 // Random pages of the pieces that real pages are made of, and of the
 // broken ones.
 class Zufallsseite {
