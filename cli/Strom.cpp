@@ -92,6 +92,21 @@ bool Verschieden(std::string_view ein, std::string_view aus) {
   return ein.size() != aus.size() || std::memcmp(ein.data(), aus.data(), ein.size()) != 0;
 }
 
+// Runs `arbeiter` on `faeden` threads, this one included, and returns when
+// all are done. Where no further thread can be started, fewer share the work.
+void AufFaeden(std::size_t faeden, const std::function<void()>& arbeiter) {
+  std::vector<std::thread> weitere;
+  for (std::size_t f = 1; f < faeden; ++f) {
+    try {
+      weitere.emplace_back(arbeiter);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  arbeiter();
+  for (std::thread& faden : weitere) faden.join();
+}
+
 struct Vorlauf {
   off_t weiter;  // where the conversion stopped
   std::uint64_t geschrieben;
@@ -161,16 +176,7 @@ Vorlauf ParallelUmwandeln(int fd, off_t von, off_t bis, const Filter& filter, st
     }
   };
 
-  std::vector<std::thread> weitere;
-  for (unsigned t = 1; t < std::min<std::size_t>(faeden, anzahl); ++t) {
-    try {
-      weitere.emplace_back(arbeiter);
-    } catch (const std::system_error&) {
-      break;  // no more threads to be had: the pieces are shared by fewer
-    }
-  }
-  arbeiter();
-  for (std::thread& t : weitere) t.join();
+  AufFaeden(std::min<std::size_t>(faeden, anzahl), arbeiter);
   if (ausnahme) std::rethrow_exception(ausnahme);
   return vorlauf;
 }
@@ -232,17 +238,7 @@ bool RestPruefen(int fd, off_t von, off_t groesse, std::size_t stueck, unsigned 
     }
   };
 
-  std::vector<std::thread> weitere;
-  const std::size_t mehrFaeden = anzahl >= kMindestensStuecke ? std::min<std::size_t>(faeden, anzahl) : 1;
-  for (std::size_t f = 1; f < mehrFaeden; ++f) {
-    try {
-      weitere.emplace_back(arbeiter);
-    } catch (const std::system_error&) {
-      break;  // no more threads to be had: the pieces are shared by fewer
-    }
-  }
-  arbeiter();
-  for (std::thread& faden : weitere) faden.join();
+  AufFaeden(anzahl >= kMindestensStuecke ? std::min<std::size_t>(faeden, anzahl) : 1, arbeiter);
   if (ausnahme) std::rethrow_exception(ausnahme);
   pruefer.Weiter(anfang);
   for (const Utf8Pruefer& teil : teile) pruefer.Anhaengen(teil);
@@ -336,16 +332,7 @@ Vorlauf ParallelSeite(int fd, off_t von, off_t bis, Seite& seite, const Umsetzer
     }
   };
 
-  std::vector<std::thread> weitere;
-  for (unsigned t = 1; t < std::min<std::size_t>(faeden, anzahl); ++t) {
-    try {
-      weitere.emplace_back(arbeiter);
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-  arbeiter();
-  for (std::thread& t : weitere) t.join();
+  AufFaeden(std::min<std::size_t>(faeden, anzahl), arbeiter);
   if (ausnahme) std::rethrow_exception(ausnahme);
   return vorlauf;
 }

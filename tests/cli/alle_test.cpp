@@ -12,6 +12,7 @@
 #include "Entitaeten.h"
 #include "Filter.h"
 #include "Strom.h"
+#include "testdatei.h"
 
 namespace umlautix::cli {
 namespace {
@@ -455,22 +456,6 @@ TEST(AlleAufSeiten, ForwardKeepsEveryAmpersandABrowserDecodesAndMarkupCharacters
 }
 
 // --- Streams --------------------------------------------------------------
-
-class Datei {
- public:
-  explicit Datei(const std::string& inhalt) {
-    char muster[] = "/tmp/umwandeln-XXXXXX";
-    fd_ = ::mkstemp(muster);
-    ::unlink(muster);
-    EXPECT_EQ(::write(fd_, inhalt.data(), inhalt.size()), static_cast<ssize_t>(inhalt.size()));
-    ::lseek(fd_, 0, SEEK_SET);
-  }
-  ~Datei() { ::close(fd_); }
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 std::string Strom(const std::string& text, const StromEinstellung& einstellung,
                   StromErgebnis* ergebnis = nullptr) {

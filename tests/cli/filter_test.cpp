@@ -27,6 +27,7 @@
 #include "Parallel.h"
 #include "Strom.h"
 #include "Umwandlung.h"
+#include "testdatei.h"
 
 // Non-ASCII bytes are written as escapes: in Windows-1252 E4 is ä, C4 Ä,
 // F6 ö, D6 Ö, FC ü, DC Ü, DF ß; in UTF-8 ä is C3 A4.
@@ -470,22 +471,6 @@ TEST(Kodierung, Utf8CheckAgreesWithTheStandardsTableInAnyPieces) {
 }
 
 // --- Reading in blocks ----------------------------------------------------
-
-class Datei {
- public:
-  explicit Datei(const std::string& inhalt) {
-    char muster[] = "/tmp/umwandeln-XXXXXX";
-    fd_ = ::mkstemp(muster);
-    ::unlink(muster);
-    EXPECT_EQ(::write(fd_, inhalt.data(), inhalt.size()), static_cast<ssize_t>(inhalt.size()));
-    ::lseek(fd_, 0, SEEK_SET);
-  }
-  ~Datei() { ::close(fd_); }
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 std::string Strom(int fd, const StromEinstellung& einstellung, StromErgebnis* ergebnis = nullptr) {
   std::string aus;
