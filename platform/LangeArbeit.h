@@ -5,13 +5,15 @@
 #include <memory>
 
 class QProgressDialog;
+class QPushButton;
 
 namespace umlautix {
 
 // Work on a large document, done on the user-interface thread in steps
 // with the event loop running between them, so that the windows repaint.
 // As under a blocking window, no window of the program takes input
-// meanwhile (the progress dialog apart) and no handler starts. The wait
+// meanwhile (the progress dialog's mouse clicks apart) and no handler
+// starts; keys typed meanwhile are dropped, Escape cancels. The wait
 // cursor shows at once; a progress dialog with "Abbrechen" only once the
 // work has lasted about half a second.
 class LangeArbeit {
@@ -39,6 +41,7 @@ class LangeArbeit {
  private:
   class Sperre;
   std::unique_ptr<QProgressDialog> dialog_;
+  QPushButton* abbrechen_ = nullptr;  // owned by the dialog
   std::unique_ptr<Sperre> sperre_;
   double von_ = 0;
   double bis_ = 1;

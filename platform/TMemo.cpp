@@ -535,7 +535,14 @@ std::size_t StueckEnde(std::string_view text, std::size_t anfang, std::size_t zi
 void Entsorgen(QTextDocument* doc) {
   doc->setParent(nullptr);
   doc->moveToThread(nullptr);
-  QThreadPool::globalInstance()->start([doc] { delete doc; });
+  QThreadPool::globalInstance()->start([doc] {
+    delete doc;
+#ifdef __GLIBC__
+    // Its many small blocks lie between others on the heap, which glibc
+    // gives back to the system only when asked.
+    malloc_trim(0);
+#endif
+  });
 }
 
 }  // namespace
@@ -646,9 +653,6 @@ bool TMemo::StueckweiseUmwandeln(const Umwandler& umwandeln, bool nurWennGeaende
 
 bool TMemo::Fuellen(const std::function<bool(std::string&)>& naechstes, std::size_t gesamt,
                     LangeArbeit& arbeit, bool abbrechbar, bool caretAmEnde) {
-  // The text goes into a new document, set on the field while still empty:
-  // filling the field's own document in pieces is as fast as setPlainText,
-  // whereas handing a filled document to the field lays out every line.
   RaumPruefen(gesamt);
   QTextDocument* alt = document();
   auto* neu = new QTextDocument(this);
@@ -659,35 +663,33 @@ bool TMemo::Fuellen(const std::function<bool(std::string&)>& naechstes, std::siz
   neu->setDocumentMargin(alt->documentMargin());
   neu->setDefaultCursorMoveStyle(alt->defaultCursorMoveStyle());
   neu->setUseDesignMetrics(alt->useDesignMetrics());
-
-  const QTextCursor altCursor = textCursor();
-  const int altOben = verticalScrollBar()->value();
-  const int altLinks = horizontalScrollBar()->value();
-  std::optional<std::string> altBytes = std::exchange(bytes_, std::nullopt);
-  const bool altSteuerzeichen = steuerzeichenMoeglich_;
-  // The field deletes a document of its own once another takes its place;
-  // the old one must outlive a cancel.
+  // The field deletes a document of its own once another takes its place,
+  // at once and on this thread.
   alt->setParent(this);
-  ganzerTextWirdErsetzt_ = true;
-  setDocument(neu);
-  DokumentAnschliessen();
-  if (!abbrechbar) {
+
+  // Work that may be cancelled fills the new document under the side view,
+  // while the field keeps showing the old one, untouched: a cancel then
+  // only drops the new document. Giving the old one back to the field
+  // would lay out every one of its lines again.
+  // Work that may not be cancelled fills the field's own new document and
+  // lets the old one go at once, so that the two are never held whole.
+  int breite = 0;
+  if (abbrechbar) {
+    breite = NebenansichtAnlegen(neu);
+  } else {
     arbeit.OhneAbbruch();
-    altBytes.reset();
-    Entsorgen(alt);
-    alt = nullptr;
-  }
-  const auto zurueck = [&] {
-    setDocument(alt);
+    bytes_.reset();
+    ganzerTextWirdErsetzt_ = true;
+    setDocument(neu);
     DokumentAnschliessen();
-    Entsorgen(neu);
-    setTextCursor(altCursor);
-    verticalScrollBar()->setValue(altOben);
-    horizontalScrollBar()->setValue(altLinks);
-    bytes_ = std::move(altBytes);
-    steuerzeichenMoeglich_ = altSteuerzeichen;
+    Entsorgen(alt);
+  }
+  const auto verwerfen = [&] {
+    if (abbrechbar) {
+      nebenansicht_->setDocument(nullptr);
+      Entsorgen(neu);
+    }
     ganzerTextWirdErsetzt_ = false;
-    merkZeile_ = -1;
   };
 
   std::string bytes;
@@ -700,8 +702,7 @@ bool TMemo::Fuellen(const std::function<bool(std::string&)>& naechstes, std::siz
     QTextCursor schreiber(neu);
     std::string stueck;
     while (naechstes(stueck)) {
-      // One edit block per piece: the field's layout takes in each piece
-      // as a whole.
+      // One edit block per piece: the layout takes in each piece as a whole.
       schreiber.beginEditBlock();
       schreiber.insertText(AusWindows1252(stueck));
       schreiber.endEditBlock();
@@ -710,17 +711,23 @@ bool TMemo::Fuellen(const std::function<bool(std::string&)>& naechstes, std::siz
       bytes += stueck;
       if (!arbeit.Schritt(static_cast<qint64>(std::min(bytes.size(), gesamt)),
                           static_cast<qint64>(gesamt)) &&
-          alt) {
-        zurueck();
+          abbrechbar) {
+        verwerfen();
         return false;
       }
     }
   } catch (...) {
-    if (alt) zurueck();
-    else ganzerTextWirdErsetzt_ = false;
+    verwerfen();
     throw;
   }
-  if (alt) Entsorgen(alt);
+  if (abbrechbar) {
+    bytes_.reset();
+    setDocument(neu);
+    DokumentAnschliessen();
+    nebenansicht_->setDocument(nullptr);
+    Entsorgen(alt);
+  }
+  breiteDerNebenansicht_ = breite;
   ganzerTextWirdErsetzt_ = false;
   steuerzeichenMoeglich_ = steuerzeichen;
   neu->setUndoRedoEnabled(true);
@@ -731,6 +738,42 @@ bool TMemo::Fuellen(const std::function<bool(std::string&)>& naechstes, std::siz
   else verticalScrollBar()->setValue(0);
   if (nurCrLf) bytes_ = std::move(bytes);
   return true;
+}
+
+int TMemo::NebenansichtAnlegen(QTextDocument* doc) {
+  if (!nebenansicht_) {
+    nebenansicht_ = new QPlainTextEdit(this);
+    nebenansicht_->hide();
+    nebenansicht_->setLineWrapMode(lineWrapMode());
+    nebenansicht_->setWordWrapMode(wordWrapMode());
+    nebenansicht_->setVerticalScrollBarPolicy(verticalScrollBarPolicy());
+    nebenansicht_->setHorizontalScrollBarPolicy(horizontalScrollBarPolicy());
+  }
+  // A plain text layout takes its width from the first view that shows
+  // it and lays out every line again only for that view or a wider one.
+  // The side view, as wide as the field, is that first view: the field can
+  // then take the filled document, and give it back, without a new layout.
+  nebenansicht_->resize(size());
+  nebenansicht_->viewport()->resize(viewport()->size());
+  nebenansicht_->setDocument(doc);
+  // The layout takes the width as the widest line so far until its first
+  // line is laid out; laid out only once the document is full, that line
+  // would look narrower than that and have every line measured to find
+  // the widest. The field does this as it shows the empty document.
+  doc->documentLayout()->blockBoundingRect(doc->firstBlock());
+  return viewport()->width();
+}
+
+void TMemo::resizeEvent(QResizeEvent* event) {
+  // A document laid out under the side view follows a wider field by
+  // itself; a narrower one would keep the lines of the old width.
+  if (breiteDerNebenansicht_ > viewport()->width()) {
+    breiteDerNebenansicht_ = NebenansichtAnlegen(document());
+    nebenansicht_->setDocument(nullptr);
+  } else if (breiteDerNebenansicht_ < viewport()->width()) {
+    breiteDerNebenansicht_ = 0;
+  }
+  QPlainTextEdit::resizeEvent(event);
 }
 
 }  // namespace umlautix

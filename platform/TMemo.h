@@ -128,6 +128,7 @@ class TMemo : public QPlainTextEdit {
   QMimeData* createMimeDataFromSelection() const override;
   bool canInsertFromMimeData(const QMimeData* quelle) const override;
   void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   int Position(qsizetype byteOffset) const;
@@ -151,6 +152,9 @@ class TMemo : public QPlainTextEdit {
   // until it returns false; gesamt is their expected length in all.
   bool Fuellen(const std::function<bool(std::string&)>& naechstes, std::size_t gesamt,
                LangeArbeit& arbeit, bool abbrechbar, bool caretAmEnde);
+  // Shows doc in the hidden side view, as wide as the field, and returns
+  // that width (Fuellen).
+  int NebenansichtAnlegen(QTextDocument* doc);
   // Raises the capacity error when the selection, replaced by hinzu
   // characters (line breaks counted two), would make the text too long.
   void KapazitaetPruefen(std::size_t hinzu) const;
@@ -179,6 +183,10 @@ class TMemo : public QPlainTextEdit {
   // The last display line asked for, so printing line by line is linear.
   mutable int merkZeile_ = -1;
   mutable int merkBlock_ = -1;
+  QPlainTextEdit* nebenansicht_ = nullptr;
+  // The width the field's document was laid out at in the side view; 0
+  // when the field lays it out itself.
+  int breiteDerNebenansicht_ = 0;
   QMetaObject::Connection geaendert_;
   QMetaObject::Connection aenderung_;
 };

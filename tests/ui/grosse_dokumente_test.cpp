@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTest>
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "Fortschritt.h"
@@ -110,6 +117,116 @@ TEST_F(GrosseDokumente, WaehrendDesOeffnensNimmtDasHauptfensterNichts) {
   EXPECT_EQ(Feld()->TextLaenge(), static_cast<qsizetype>(dateiText.size()));
   EXPECT_EQ(Programmfenster->DialogOeffnen.FileName, pfad);
   EXPECT_EQ(Feld()->SelStart(), 0);
+}
+
+struct Taste {
+  const char* name;
+  Qt::Key taste;
+  bool bricktAb;
+};
+
+void PrintTo(const Taste& fall, std::ostream* os) { *os << fall.name; }
+
+class TastenBeimOeffnen : public GrosseDokumente, public ::testing::WithParamInterface<Taste> {};
+
+// Keys pressed on the progress dialog while the file goes in: only Escape
+// cancels, as a click on "Abbrechen" does; a space or Enter that the
+// focused button would take as a click, and anything typed for the
+// document, change nothing.
+TEST_P(TastenBeimOeffnen, NurEscapeBrichtAb) {
+  const Taste& fall = GetParam();
+  DokumentVorbereiten();
+  const std::string text = Feld()->GanzerText();
+  const QString offen = Programmfenster->DialogOeffnen.FileName;
+  skript->bestaetigung.push_back(false);
+  skript->oeffnen.push_back(Bestaetigen(pfad));
+  bool gedrueckt = false;
+  QTimer::singleShot(0, [&] {
+    QProgressDialog* dialog = LangeArbeit::Dialog();
+    ASSERT_NE(dialog, nullptr);
+    auto* abbrechen = dialog->findChild<QPushButton*>();
+    ASSERT_NE(abbrechen, nullptr);
+    abbrechen->setFocus();
+    QTest::keyClick(abbrechen, fall.taste);
+    QTest::keyClick(dialog, fall.taste);
+    gedrueckt = true;
+  });
+  Programmfenster->Oeffnen->trigger();
+
+  EXPECT_TRUE(gedrueckt);
+  EXPECT_EQ(Feld()->GanzerText(), fall.bricktAb ? text : dateiText);
+  EXPECT_EQ(Programmfenster->DialogOeffnen.FileName, fall.bricktAb ? offen : pfad);
+  EXPECT_FALSE(LangeArbeit::Laeuft());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tasten, TastenBeimOeffnen,
+    ::testing::Values(Taste{"leertaste", Qt::Key_Space, false},
+                      Taste{"eingabe", Qt::Key_Return, false},
+                      Taste{"eingabe_ziffernblock", Qt::Key_Enter, false},
+                      Taste{"buchstabe", Qt::Key_W, false},
+                      Taste{"escape", Qt::Key_Escape, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+long RssKb() {
+  std::ifstream status("/proc/self/status");
+  std::string zeile;
+  while (std::getline(status, zeile))
+    if (zeile.rfind("VmRSS:", 0) == 0) return std::atol(zeile.c_str() + 6);
+  return -1;
+}
+
+// The memory the program holds once what it let go of is freed.
+long RssNachDemAufraeumen() {
+  QThreadPool::globalInstance()->waitForDone();
+  return RssKb();
+}
+
+// Cancelling the open of a large file over a large document returns to it
+// as it was, in view where the user left it, and gives back the memory the
+// abandoned load took. Giving the old document back to the field used to
+// lay out every one of its lines again, which held on to far more memory
+// than the document itself.
+TEST_F(GrosseDokumente, AbgebrochenesOeffnenUeberGrossemDokumentGibtSpeicherZurueck) {
+  TMemo::SetStueckgroesse(std::size_t{256} << 10);
+  const std::string alt = Zeilen(200000, "eine Zeile eines langen Dokuments ");
+  ASSERT_TRUE(Feld()->ErsetzeGanzenText(alt));
+  std::ofstream(pfad.toStdString(), std::ios::binary | std::ios::trunc) << alt << alt;
+  Feld()->SetSelektion(4000000, 10);
+  Feld()->ensureCursorVisible();
+  Ereignisse();
+  const int oben = Feld()->verticalScrollBar()->value();
+  const int ersteZeile = Feld()->cursorForPosition(QPoint(0, 0)).blockNumber();
+  ASSERT_GT(ersteZeile, 0);
+  const long vorher = RssNachDemAufraeumen();
+
+  skript->bestaetigung.push_back(false);
+  skript->oeffnen.push_back(Bestaetigen(pfad));
+  long waehrend = 0;
+  std::function<void()> beiEinemFuenftel = [&] {
+    QProgressDialog* dialog = LangeArbeit::Dialog();
+    if (!dialog) return;
+    if (dialog->value() < dialog->maximum() / 5) {
+      QTimer::singleShot(1, beiEinemFuenftel);
+      return;
+    }
+    waehrend = RssKb();
+    dialog->findChild<QPushButton*>()->click();
+  };
+  QTimer::singleShot(0, beiEinemFuenftel);
+  Programmfenster->Oeffnen->trigger();
+
+  EXPECT_EQ(Feld()->GanzerText(), alt);
+  EXPECT_EQ(Feld()->SelStart(), 4000000);
+  EXPECT_EQ(Feld()->SelLength(), 10);
+  EXPECT_EQ(Feld()->verticalScrollBar()->value(), oben);
+  EXPECT_EQ(Feld()->cursorForPosition(QPoint(0, 0)).blockNumber(), ersteZeile);
+  EXPECT_TRUE(Programmfenster->DialogOeffnen.FileName.isEmpty());
+  const long nachher = RssNachDemAufraeumen();
+  std::printf("Speicher: vorher %ld KB, beim Abbrechen %ld KB, danach %ld KB\n", vorher,
+              waehrend, nachher);
+  EXPECT_GT(waehrend, vorher) << "cancelled before the load took any memory";
+  EXPECT_LE(nachher, vorher + vorher / 10);
 }
 
 using Eintrag = TMenuItem* TProgrammfenster::*;
