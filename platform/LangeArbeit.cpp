@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 #include <QWindow>
 
 #include "TForm.h"
@@ -78,6 +79,10 @@ class LangeArbeit::Sperre : public QObject {
 
  protected:
   bool eventFilter(QObject* ziel, QEvent* event) override {
+    // A window manager that offers "minimise" all the same would hide the
+    // only window that takes input: it comes back at once.
+    if (ziel == dialog_ && event->type() == QEvent::WindowStateChange && dialog_->isMinimized())
+      QTimer::singleShot(0, dialog_, [d = dialog_] { d->showNormal(); });
     if (IstTaste(*event)) {
       if (event->type() == QEvent::KeyPress &&
           static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && abbrechen_->isEnabled())
@@ -119,6 +124,9 @@ LangeArbeit::LangeArbeit(const QString& text) {
   dialog_->setAutoClose(false);
   dialog_->setAutoReset(false);
   dialog_->setMinimumDuration(kAnzeigeNachMs);
+  // Of a fixed size, which is also how window managers that take no hints
+  // about the frame's buttons (openbox) leave out "maximise".
+  dialog_->setFixedSize(dialog_->sizeHint());
   dialog_->setValue(0);
   sperre_ = std::make_unique<Sperre>(dialog_.get(), abbrechen_);
 }
