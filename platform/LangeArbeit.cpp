@@ -172,6 +172,22 @@ void LangeArbeit::OhneAbbruch() {
 
 bool LangeArbeit::Laeuft() { return gLaufend != nullptr; }
 
+void LangeArbeit::Aufgeben() {
+  if (!gLaufend) return;
+  gLaufend->aufgegeben_ = true;
+  gLaufend->dialog_->cancel();
+}
+
+bool LangeArbeit::Aufgegeben() const { return gLaufend && gLaufend->aufgegeben_; }
+
+void LangeArbeit::Hinweisen(const QString& absatz) {
+  if (!gLaufend) return;
+  QProgressDialog& dialog = *gLaufend->dialog_;
+  dialog.setLabelText(dialog.labelText() + QStringLiteral("\n\n") + absatz);
+  dialog.setFixedSize(dialog.sizeHint());
+  dialog.show();
+}
+
 QProgressDialog* LangeArbeit::Dialog() { return gLaufend ? gLaufend->dialog_.get() : nullptr; }
 
 }  // namespace umlautix

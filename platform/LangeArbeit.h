@@ -34,6 +34,12 @@ class LangeArbeit {
 
   // Whether a long piece of work is running just now.
   static bool Laeuft();
+  // The program ends: the running work stops at its next step, also where
+  // it could no longer be cancelled, and is not finished.
+  static void Aufgeben();
+  bool Aufgegeben() const;
+  // Adds a paragraph to the progress dialog's text and shows the dialog.
+  static void Hinweisen(const QString& absatz);
   // The progress dialog of the running work, shown or not yet; null when
   // none runs.
   static QProgressDialog* Dialog();
@@ -43,6 +49,7 @@ class LangeArbeit {
   std::unique_ptr<QProgressDialog> dialog_;
   QPushButton* abbrechen_ = nullptr;  // owned by the dialog
   std::unique_ptr<Sperre> sperre_;
+  bool aufgegeben_ = false;
   double von_ = 0;
   double bis_ = 1;
 };

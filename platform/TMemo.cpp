@@ -711,7 +711,7 @@ bool TMemo::Fuellen(const std::function<bool(std::string&)>& naechstes, std::siz
       bytes += stueck;
       if (!arbeit.Schritt(static_cast<qint64>(std::min(bytes.size(), gesamt)),
                           static_cast<qint64>(gesamt)) &&
-          abbrechbar) {
+          (abbrechbar || arbeit.Aufgegeben())) {
         verwerfen();
         return false;
       }
