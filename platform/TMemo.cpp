@@ -303,32 +303,55 @@ int TMemo::LayoutZeilen(const QTextBlock& block) const {
 }
 
 int TMemo::ZeilenAnzahl() const {
+  int zeilen = 0;
+  ZeilenSummieren(nullptr, zeilen);
+  return zeilen;
+}
+
+bool TMemo::ZeilenZaehlen(int& zeilen) const {
+  if (static_cast<std::size_t>(TextLaenge()) <= Stueckgroesse()) {
+    zeilen = ZeilenAnzahl();
+    return true;
+  }
+  LangeArbeit arbeit(QStringLiteral("Die Zeilen werden gezählt …"));
+  return ZeilenSummieren(&arbeit, zeilen);
+}
+
+bool TMemo::ZeilenSummieren(LangeArbeit* arbeit, int& ergebnis) const {
   if (!breitenGueltig_) BreitenMessen();
   // Most lines of prose are short enough that their length alone says they
-  // fit. The others are measured on the raw text, fetched once (reading
-  // block by block is far slower on a large document), and only those that
-  // may be too wide go to the layout.
+  // fit. The others are measured on the raw text, fetched once for each
+  // piece of lines that has one (reading block by block is far slower on a
+  // large document), and only those that may be too wide go to the layout.
   const int sicher = steuerzeichenMoeglich_ || breitestes_ <= 0
                          ? 0
                          : static_cast<int>(SichereBreite(*this) / breitestes_);
   const QTextDocument* doc = document();
-  QString roh;
+  const int ende = doc->characterCount() - 1;
   int zeilen = 0;
-  for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-    const int laenge = block.length() - 1;
-    if (laenge <= sicher) {
-      ++zeilen;
-      continue;
+  QTextBlock block = doc->begin();
+  for (int anfang = 0; block.isValid();) {
+    const int bis = arbeit ? StueckEndeImFeld(anfang, ende) : ende;
+    QString roh;
+    for (; block.isValid() && (block.position() < bis || bis == ende); block = block.next()) {
+      const int laenge = block.length() - 1;
+      if (laenge <= sicher) {
+        ++zeilen;
+        continue;
+      }
+      if (roh.isNull()) roh = Ausschnitt(anfang, bis);
+      if (PasstInEineZeile(QStringView(roh).sliced(block.position() - anfang, laenge))) {
+        ++zeilen;
+      } else {
+        zeilen += LayoutZeilen(block);
+      }
     }
-    if (roh.isNull()) roh = doc->toRawText();
-    if (PasstInEineZeile(QStringView(roh).sliced(block.position(), laenge))) {
-      ++zeilen;
-    } else {
-      zeilen += LayoutZeilen(block);
-    }
+    anfang = bis;
+    if (arbeit && !arbeit->Schritt(anfang, ende)) return false;
   }
   if (doc->lastBlock().length() <= 1) --zeilen;  // the empty last line
-  return zeilen;
+  ergebnis = zeilen;
+  return true;
 }
 
 std::string TMemo::EineZeile(int i) const {
@@ -564,24 +587,29 @@ bool TMemo::StueckweiseLesen(LangeArbeit& arbeit,
   }
   // Read through a cursor: the whole raw text at once would hold up the
   // event loop for as long as reading all of it takes.
-  QTextDocument* doc = document();
-  const int ende = doc->characterCount() - 1;
-  const auto schritt = static_cast<int>(std::min<std::size_t>(Stueckgroesse(), INT_MAX / 2));
+  const int ende = document()->characterCount() - 1;
   for (int p = 0; p < ende;) {
-    int e = ende;
-    if (p + schritt < ende) {
-      const QTextBlock block = doc->findBlock(p + schritt);
-      e = block.position() > p ? block.position()
-                               : std::min(ende, block.position() + block.length());
-    }
-    QTextCursor cursor(doc);
-    cursor.setPosition(p);
-    cursor.setPosition(e, QTextCursor::KeepAnchor);
-    nimm(NachWindows1252(cursor.selectedText()));
+    const int e = StueckEndeImFeld(p, ende);
+    nimm(NachWindows1252(Ausschnitt(p, e)));
     p = e;
     if (!arbeit.Schritt(p, ende)) return false;
   }
   return true;
+}
+
+int TMemo::StueckEndeImFeld(int anfang, int ende) const {
+  const auto schritt = static_cast<int>(std::min<std::size_t>(Stueckgroesse(), INT_MAX / 2));
+  if (anfang + schritt >= ende) return ende;
+  const QTextBlock block = document()->findBlock(anfang + schritt);
+  return block.position() > anfang ? block.position()
+                                   : std::min(ende, block.position() + block.length());
+}
+
+QString TMemo::Ausschnitt(int von, int bis) const {
+  QTextCursor cursor(document());
+  cursor.setPosition(von);
+  cursor.setPosition(bis, QTextCursor::KeepAnchor);
+  return cursor.selectedText();
 }
 
 bool TMemo::ErsetzeGanzenTextStueckweise(std::string_view text, LangeArbeit& arbeit) {
@@ -617,13 +645,57 @@ bool TMemo::GanzenTextUmwandeln(const Umwandler& umwandeln) {
 
 bool TMemo::SelektionUmwandeln(const Umwandler& umwandeln) {
   const QTextCursor cursor = textCursor();
-  const bool ganzerText = cursor.selectionStart() == 0 &&
-                          cursor.selectionEnd() == document()->characterCount() - 1;
-  if (!ganzerText || static_cast<std::size_t>(TextLaenge()) <= Stueckgroesse()) {
+  if (static_cast<std::size_t>(SelLength()) <= Stueckgroesse()) {
     ErsetzeSelektion(umwandeln(SelektierterText()));
     return true;
   }
-  return StueckweiseUmwandeln(umwandeln, false, true);
+  if (cursor.selectionStart() == 0 && cursor.selectionEnd() == document()->characterCount() - 1)
+    return StueckweiseUmwandeln(umwandeln, false, true);
+  return SelektionStueckweiseUmwandeln(umwandeln);
+}
+
+bool TMemo::SelektionStueckweiseUmwandeln(const Umwandler& umwandeln) {
+  LangeArbeit arbeit(QStringLiteral("Der Text wird umgewandelt …"));
+  const QTextCursor auswahl = textCursor();
+  const int anfang = auswahl.selectionStart();
+  const int ende = auswahl.selectionEnd();
+  // Each piece converted, with the number of positions it replaces.
+  std::vector<std::pair<QString, int>> stuecke;
+  std::size_t hinzu = 0;
+  arbeit.SetAbschnitt(0, 0.2);
+  for (int p = anfang; p < ende;) {
+    const int e = StueckEndeImFeld(p, ende);
+    const std::string neu = umwandeln(NachWindows1252(Ausschnitt(p, e)));
+    hinzu += FeldZeichen(neu);
+    stuecke.emplace_back(AusWindows1252(neu), e - p);
+    p = e;
+    if (!arbeit.Schritt(p - anfang, ende - anfang)) return false;
+  }
+  KapazitaetPruefen(hinzu);
+
+  // The selection is replaced piece by piece where it stands, so that
+  // neither the rest of the text nor the document is copied. Once this has
+  // begun, the old text is gone: "Abbrechen" is greyed.
+  arbeit.OhneAbbruch();
+  arbeit.SetAbschnitt(0.2, 1);
+  document()->setUndoRedoEnabled(false);
+  QTextCursor schreiber(document());
+  int p = anfang;
+  for (std::size_t i = 0; i < stuecke.size(); ++i) {
+    schreiber.setPosition(p);
+    schreiber.setPosition(p + stuecke[i].second, QTextCursor::KeepAnchor);
+    schreiber.insertText(stuecke[i].first);
+    p += static_cast<int>(stuecke[i].first.size());
+    stuecke[i] = {};
+    if (!arbeit.Schritt(static_cast<qint64>(i + 1), static_cast<qint64>(stuecke.size())) &&
+        arbeit.Aufgegeben())
+      break;
+  }
+  document()->setUndoRedoEnabled(true);
+  schreiber.setPosition(p);
+  setTextCursor(schreiber);
+  ensureCursorVisible();
+  return true;
 }
 
 bool TMemo::StueckweiseUmwandeln(const Umwandler& umwandeln, bool nurWennGeaendert,

@@ -58,8 +58,8 @@ class TMemo : public QPlainTextEdit {
   // It may be cancelled while the text is converted, before the field
   // changes; false then.
   bool GanzenTextUmwandeln(const Umwandler& umwandeln);
-  // ErsetzeSelektion(umwandeln(SelektierterText())); where the selection
-  // is the whole of a large text, in pieces as above.
+  // ErsetzeSelektion(umwandeln(SelektierterText())); a large selection in
+  // pieces as above, cancellable while it is converted.
   bool SelektionUmwandeln(const Umwandler& umwandeln);
 
   // Texts longer than this are replaced in pieces of about this size.
@@ -94,6 +94,9 @@ class TMemo : public QPlainTextEdit {
   qsizetype TextLaenge() const;
   // Display lines as the field shows them, less a final empty one.
   int ZeilenAnzahl() const;
+  // The same, counted in pieces with the event loop running for a large
+  // text (LangeArbeit); false when the user cancelled.
+  bool ZeilenZaehlen(int& zeilen) const;
   // Display line i (from 0) without its line break, at most 4096 characters.
   std::string EineZeile(int i) const;
 
@@ -141,6 +144,13 @@ class TMemo : public QPlainTextEdit {
   void SteuerzeichenSuchen(int position, int anzahl);
   void DokumentAnschliessen();
   bool ErsetzeGanzenTextStueckweise(std::string_view text, LangeArbeit& arbeit);
+  bool SelektionStueckweiseUmwandeln(const Umwandler& umwandeln);
+  // Display lines, in pieces with a step of arbeit after each when given.
+  bool ZeilenSummieren(LangeArbeit* arbeit, int& zeilen) const;
+  // Where a piece of whole lines that begins at position anfang ends, at
+  // most at ende; and the text between two positions, line breaks as U+2029.
+  int StueckEndeImFeld(int anfang, int ende) const;
+  QString Ausschnitt(int von, int bis) const;
   // Gives the pieces of the text to nimm, each whole lines, with a step of
   // arbeit after each; false when cancelled.
   bool StueckweiseLesen(LangeArbeit& arbeit,

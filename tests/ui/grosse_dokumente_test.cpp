@@ -21,6 +21,7 @@
 #include "Speicherfenster.h"
 #include "Textdatei.h"
 #include "Umwandlung.h"
+#include "Zeilenzaehler.h"
 
 namespace umlautix {
 namespace {
@@ -273,6 +274,80 @@ INSTANTIATE_TEST_SUITE_P(
                    &HinMitKlammerFolge, true},
         Umwandlung{"rueck_html_ja", &TProgrammfenster::Rueck, "a.htm", &RueckFolge, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A selection larger than a piece, from the middle of one line to the
+// middle of another, converts in pieces with the event loop running, to
+// what converting it at once gives; the caret ends after it.
+class SelektionUmwandlungen : public GrosseDokumente,
+                              public ::testing::WithParamInterface<Umwandlung> {};
+
+TEST_P(SelektionUmwandlungen, InStueckenWieAufEinmal) {
+  const Umwandlung& fall = GetParam();
+  const std::string text = dateiText + Zeilen(50, "&amp;auml; &lt;b&gt; &Uuml; ");
+  Feld()->ErsetzeGanzenText(text);
+  Programmfenster->DialogOeffnen.FileName = ordner.path() + "/" + fall.dateiname;
+  const std::size_t anfang = 17, ende = text.size() - 23;
+  Feld()->SetSelektion(static_cast<qsizetype>(anfang), static_cast<qsizetype>(ende - anfang));
+  bool inStuecken = false;
+  QTimer::singleShot(0, [&] { inStuecken = LangeArbeit::Laeuft(); });
+
+  (Programmfenster->*fall.eintrag)->trigger();
+  if (Hinweis->isVisible()) QTest::mouseClick(Hinweis->Ja, Qt::LeftButton);
+  if (Hinweis2->isVisible()) QTest::mouseClick(Hinweis2->Ja2, Qt::LeftButton);
+
+  const std::string umgewandelt = Umwandeln(text.substr(anfang, ende - anfang), *fall.liste);
+  EXPECT_TRUE(inStuecken);
+  EXPECT_EQ(Feld()->GanzerText(), text.substr(0, anfang) + umgewandelt + text.substr(ende));
+  EXPECT_EQ(Feld()->SelStart(), static_cast<qsizetype>(anfang + umgewandelt.size()));
+  EXPECT_EQ(Feld()->SelLength(), 0);
+  EXPECT_FALSE(Feld()->document()->isUndoAvailable());
+  EXPECT_TRUE(Programmfenster->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Befehle, SelektionUmwandlungen,
+    ::testing::Values(
+        Umwandlung{"hin_selekt_ohne", &TProgrammfenster::HinSelektOhne, "a.html",
+                   &HinOhneKlammerFolge, true},
+        Umwandlung{"hin_selekt_mit", &TProgrammfenster::HinSelektMit, "a.txt",
+                   &HinMitKlammerFolge, true},
+        Umwandlung{"rueck_selekt", &TProgrammfenster::RueckSelekt, "a.txt", &RueckFolge, true},
+        Umwandlung{"hin_selekt_mit_html_ja", &TProgrammfenster::HinSelektMit, "a.html",
+                   &HinMitKlammerFolge, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GrosseDokumente, AbgebrochenesUmwandelnDerSelektionLaesstDenText) {
+  Feld()->ErsetzeGanzenText(dateiText);
+  Feld()->SetSelektion(10, 2000);
+  BeimErstenSchrittAbbrechen();
+  Programmfenster->HinSelektOhne->trigger();
+  EXPECT_EQ(Feld()->GanzerText(), dateiText);
+  EXPECT_EQ(Feld()->SelStart(), 10);
+  EXPECT_EQ(Feld()->SelLength(), 2000);
+}
+
+// "Zeilen zählen" counts a large text in pieces, to the count taken at
+// once; cancelled, it shows no window.
+TEST_F(GrosseDokumente, ZeilenZaehlenInStuecken) {
+  Feld()->ErsetzeGanzenText(dateiText + std::string(3000, 'w') + "\r\n" + dateiText);
+  TMemo::SetStueckgroesse(std::size_t{1} << 30);
+  const int aufEinmal = Feld()->ZeilenAnzahl();
+  TMemo::SetStueckgroesse(64);
+  bool inStuecken = false;
+  QTimer::singleShot(0, [&] { inStuecken = LangeArbeit::Laeuft(); });
+
+  Programmfenster->Zeilenzaehler->trigger();
+  EXPECT_TRUE(inStuecken);
+  EXPECT_TRUE(ZeilenFenster->isVisible());
+  EXPECT_TRUE(ZeilenFenster->ZeilenZaehlerLabel->Caption().startsWith(
+      QString::number(aufEinmal) + " Zeilen\r"));
+  ZeilenFenster->ZeilenZaehlerOK->click();
+
+  BeimErstenSchrittAbbrechen();
+  Programmfenster->Zeilenzaehler->trigger();
+  EXPECT_FALSE(ZeilenFenster->isVisible());
+  EXPECT_TRUE(Programmfenster->isEnabled());
+}
 
 TEST_F(GrosseDokumente, AbgebrochenesUmwandelnLaesstDenText) {
   Feld()->ErsetzeGanzenText(dateiText);
