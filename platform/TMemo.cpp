@@ -339,7 +339,7 @@ bool TMemo::ZeilenSummieren(LangeArbeit* arbeit, int& ergebnis) const {
         ++zeilen;
         continue;
       }
-      if (roh.isNull()) roh = Ausschnitt(anfang, bis);
+      if (roh.isNull()) roh = arbeit ? Ausschnitt(anfang, bis) : doc->toRawText();
       if (PasstInEineZeile(QStringView(roh).sliced(block.position() - anfang, laenge))) {
         ++zeilen;
       } else {
@@ -633,7 +633,7 @@ bool TMemo::ErsetzeGanzenTextStueckweise(std::string_view text, LangeArbeit& arb
     p = e;
     return true;
   };
-  return Fuellen(naechstes, text.size(), arbeit, true, false);
+  return Fuellen(naechstes, text.size(), arbeit, true, std::nullopt);
 }
 
 bool TMemo::GanzenTextUmwandeln(const Umwandler& umwandeln) {
@@ -659,37 +659,68 @@ bool TMemo::SelektionStueckweiseUmwandeln(const Umwandler& umwandeln) {
   const QTextCursor auswahl = textCursor();
   const int anfang = auswahl.selectionStart();
   const int ende = auswahl.selectionEnd();
-  // Each piece converted, with the number of positions it replaces.
-  std::vector<std::pair<QString, int>> stuecke;
-  std::size_t hinzu = 0;
+  const int textEnde = document()->characterCount() - 1;
+  // A selection of most of the text goes into a new document with the rest
+  // around it, as a conversion of the whole text does. A smaller one is
+  // replaced where it stands: then neither the rest of the text nor the
+  // document is copied, and the old text that the field keeps until it
+  // tidies up stays less than half of all it holds, below where Qt would
+  // copy all of it at once to tidy up.
+  const bool neuesDokument = ende - anfang > textEnde / 2;
+  const int von = neuesDokument ? 0 : anfang;
+  const int bis = neuesDokument ? textEnde : ende;
+
+  // The pieces, the selection's converted, each with the number of
+  // positions it took in the field; none reaches across an end of the
+  // selection.
+  std::vector<std::pair<std::string, int>> stuecke;
+  std::size_t hinzu = 0, gesamt = 0, caret = 0;
   arbeit.SetAbschnitt(0, 0.2);
-  for (int p = anfang; p < ende;) {
-    const int e = StueckEndeImFeld(p, ende);
-    const std::string neu = umwandeln(NachWindows1252(Ausschnitt(p, e)));
-    hinzu += FeldZeichen(neu);
-    stuecke.emplace_back(AusWindows1252(neu), e - p);
+  for (int p = von; p < bis;) {
+    const int e = std::min(StueckEndeImFeld(p, bis), p < anfang ? anfang : p < ende ? ende : bis);
+    std::string stueck = NachWindows1252(Ausschnitt(p, e));
+    if (p >= anfang && p < ende) {
+      stueck = umwandeln(stueck);
+      hinzu += FeldZeichen(stueck);
+    }
+    gesamt += stueck.size();
+    if (p < ende) caret = gesamt;
+    stuecke.emplace_back(std::move(stueck), e - p);
     p = e;
-    if (!arbeit.Schritt(p - anfang, ende - anfang)) return false;
+    if (!arbeit.Schritt(p - von, bis - von)) return false;
   }
   KapazitaetPruefen(hinzu);
-
-  // The selection is replaced piece by piece where it stands, so that
-  // neither the rest of the text nor the document is copied. Once this has
-  // begun, the old text is gone: "Abbrechen" is greyed.
-  arbeit.OhneAbbruch();
   arbeit.SetAbschnitt(0.2, 1);
-  document()->setUndoRedoEnabled(false);
+  if (neuesDokument) {
+    std::size_t i = 0;
+    const auto naechstes = [&](std::string& stueck) {
+      if (i == stuecke.size()) return false;
+      stueck = std::move(stuecke[i++].first);
+      return true;
+    };
+    return Fuellen(naechstes, gesamt, arbeit, false, caret);
+  }
+
+  // Once the first piece is replaced, the old text is gone: "Abbrechen" is
+  // greyed.
+  arbeit.OhneAbbruch();
   QTextCursor schreiber(document());
   int p = anfang;
-  for (std::size_t i = 0; i < stuecke.size(); ++i) {
-    schreiber.setPosition(p);
-    schreiber.setPosition(p + stuecke[i].second, QTextCursor::KeepAnchor);
-    schreiber.insertText(stuecke[i].first);
-    p += static_cast<int>(stuecke[i].first.size());
-    stuecke[i] = {};
-    if (!arbeit.Schritt(static_cast<qint64>(i + 1), static_cast<qint64>(stuecke.size())) &&
-        arbeit.Aufgegeben())
-      break;
+  document()->setUndoRedoEnabled(false);
+  try {
+    for (std::size_t i = 0; i < stuecke.size(); ++i) {
+      const QString neu = AusWindows1252(std::exchange(stuecke[i].first, {}));
+      schreiber.setPosition(p);
+      schreiber.setPosition(p + stuecke[i].second, QTextCursor::KeepAnchor);
+      schreiber.insertText(neu);
+      p += static_cast<int>(neu.size());
+      if (!arbeit.Schritt(static_cast<qint64>(i + 1), static_cast<qint64>(stuecke.size())) &&
+          arbeit.Aufgegeben())
+        break;
+    }
+  } catch (...) {
+    document()->setUndoRedoEnabled(true);
+    throw;
   }
   document()->setUndoRedoEnabled(true);
   schreiber.setPosition(p);
@@ -720,11 +751,12 @@ bool TMemo::StueckweiseUmwandeln(const Umwandler& umwandeln, bool nurWennGeaende
     stueck = std::move(stuecke[i++]);
     return true;
   };
-  return Fuellen(naechstes, gesamt, arbeit, false, caretAmEnde);
+  return Fuellen(naechstes, gesamt, arbeit, false,
+                 caretAmEnde ? std::optional<std::size_t>(gesamt) : std::nullopt);
 }
 
 bool TMemo::Fuellen(const std::function<bool(std::string&)>& naechstes, std::size_t gesamt,
-                    LangeArbeit& arbeit, bool abbrechbar, bool caretAmEnde) {
+                    LangeArbeit& arbeit, bool abbrechbar, std::optional<std::size_t> caret) {
   RaumPruefen(gesamt);
   QTextDocument* alt = document();
   auto* neu = new QTextDocument(this);
@@ -803,11 +835,13 @@ bool TMemo::Fuellen(const std::function<bool(std::string&)>& naechstes, std::siz
   ganzerTextWirdErsetzt_ = false;
   steuerzeichenMoeglich_ = steuerzeichen;
   neu->setUndoRedoEnabled(true);
-  QTextCursor caret(neu);
-  if (caretAmEnde) caret.movePosition(QTextCursor::End);
-  setTextCursor(caret);
-  if (caretAmEnde) ensureCursorVisible();
-  else verticalScrollBar()->setValue(0);
+  if (caret) {
+    SetSelektion(static_cast<qsizetype>(*caret), 0);
+    ensureCursorVisible();
+  } else {
+    setTextCursor(QTextCursor(neu));
+    verticalScrollBar()->setValue(0);
+  }
   if (nurCrLf) bytes_ = std::move(bytes);
   return true;
 }

@@ -159,9 +159,10 @@ class TMemo : public QPlainTextEdit {
   // conversion may be cancelled, the replacement not.
   bool StueckweiseUmwandeln(const Umwandler& umwandeln, bool nurWennGeaendert, bool caretAmEnde);
   // Replaces the whole text by the pieces naechstes puts into its argument
-  // until it returns false; gesamt is their expected length in all.
+  // until it returns false; gesamt is their expected length in all. The
+  // caret ends at the byte offset caret, in view, or at the start.
   bool Fuellen(const std::function<bool(std::string&)>& naechstes, std::size_t gesamt,
-               LangeArbeit& arbeit, bool abbrechbar, bool caretAmEnde);
+               LangeArbeit& arbeit, bool abbrechbar, std::optional<std::size_t> caret);
   // Shows doc in the hidden side view, as wide as the field, and returns
   // that width (Fuellen).
   int NebenansichtAnlegen(QTextDocument* doc);

@@ -63,7 +63,7 @@ bool TMemo::Laden(const QString& pfad) {
       stueck.clear();
       return leser.Weiter(stueck, Stueckgroesse());
     };
-    return Fuellen(naechstes, leser.Groesse(), arbeit, true, false);
+    return Fuellen(naechstes, leser.Groesse(), arbeit, true, std::nullopt);
   } catch (const TextdateiFehler& fehler) {
     throw Meldung(fehler, pfad);
   }

@@ -284,24 +284,29 @@ class SelektionUmwandlungen : public GrosseDokumente,
 TEST_P(SelektionUmwandlungen, InStueckenWieAufEinmal) {
   const Umwandlung& fall = GetParam();
   const std::string text = dateiText + Zeilen(50, "&amp;auml; &lt;b&gt; &Uuml; ");
-  Feld()->ErsetzeGanzenText(text);
-  Programmfenster->DialogOeffnen.FileName = ordner.path() + "/" + fall.dateiname;
-  const std::size_t anfang = 17, ende = text.size() - 23;
-  Feld()->SetSelektion(static_cast<qsizetype>(anfang), static_cast<qsizetype>(ende - anfang));
-  bool inStuecken = false;
-  QTimer::singleShot(0, [&] { inStuecken = LangeArbeit::Laeuft(); });
+  // Most of the text, which goes into a new document, and a third of it,
+  // which is replaced where it stands.
+  for (const auto& [anfang, ende] : {std::pair<std::size_t, std::size_t>{17, text.size() - 23},
+                                     {text.size() / 3 + 5, 2 * text.size() / 3 + 7}}) {
+    SCOPED_TRACE(anfang);
+    Feld()->ErsetzeGanzenText(text);
+    Programmfenster->DialogOeffnen.FileName = ordner.path() + "/" + fall.dateiname;
+    Feld()->SetSelektion(static_cast<qsizetype>(anfang), static_cast<qsizetype>(ende - anfang));
+    bool inStuecken = false;
+    QTimer::singleShot(0, [&] { inStuecken = LangeArbeit::Laeuft(); });
 
-  (Programmfenster->*fall.eintrag)->trigger();
-  if (Hinweis->isVisible()) QTest::mouseClick(Hinweis->Ja, Qt::LeftButton);
-  if (Hinweis2->isVisible()) QTest::mouseClick(Hinweis2->Ja2, Qt::LeftButton);
+    (Programmfenster->*fall.eintrag)->trigger();
+    if (Hinweis->isVisible()) QTest::mouseClick(Hinweis->Ja, Qt::LeftButton);
+    if (Hinweis2->isVisible()) QTest::mouseClick(Hinweis2->Ja2, Qt::LeftButton);
 
-  const std::string umgewandelt = Umwandeln(text.substr(anfang, ende - anfang), *fall.liste);
-  EXPECT_TRUE(inStuecken);
-  EXPECT_EQ(Feld()->GanzerText(), text.substr(0, anfang) + umgewandelt + text.substr(ende));
-  EXPECT_EQ(Feld()->SelStart(), static_cast<qsizetype>(anfang + umgewandelt.size()));
-  EXPECT_EQ(Feld()->SelLength(), 0);
-  EXPECT_FALSE(Feld()->document()->isUndoAvailable());
-  EXPECT_TRUE(Programmfenster->isEnabled());
+    const std::string umgewandelt = Umwandeln(text.substr(anfang, ende - anfang), *fall.liste);
+    EXPECT_TRUE(inStuecken);
+    EXPECT_EQ(Feld()->GanzerText(), text.substr(0, anfang) + umgewandelt + text.substr(ende));
+    EXPECT_EQ(Feld()->SelStart(), static_cast<qsizetype>(anfang + umgewandelt.size()));
+    EXPECT_EQ(Feld()->SelLength(), 0);
+    EXPECT_FALSE(Feld()->document()->isUndoAvailable());
+    EXPECT_TRUE(Programmfenster->isEnabled());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
