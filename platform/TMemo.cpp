@@ -655,6 +655,9 @@ bool TMemo::SelektionUmwandeln(const Umwandler& umwandeln) {
 }
 
 bool TMemo::SelektionStueckweiseUmwandeln(const Umwandler& umwandeln) {
+  // Room for the selection's converted copy beside the document, tried
+  // before the work's own windows take any.
+  RaumPruefen(static_cast<std::size_t>(TextLaenge() + SelLength()));
   LangeArbeit arbeit(QStringLiteral("Der Text wird umgewandelt …"));
   const QTextCursor auswahl = textCursor();
   const int anfang = auswahl.selectionStart();
@@ -701,6 +704,9 @@ bool TMemo::SelektionStueckweiseUmwandeln(const Umwandler& umwandeln) {
     return Fuellen(naechstes, gesamt, arbeit, false, caret);
   }
 
+  // The document's own copy grows by what is inserted, perhaps by moving
+  // all of it: memory that runs out must do so before the first piece.
+  RaumPruefen(static_cast<std::size_t>(TextLaenge()) + gesamt);
   // Once the first piece is replaced, the old text is gone: "Abbrechen" is
   // greyed.
   arbeit.OhneAbbruch();
