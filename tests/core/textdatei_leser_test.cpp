@@ -33,6 +33,8 @@ class Datei {
 
 std::string BlockweiseLesen(const std::string& pfad, std::size_t block, std::size_t hoechstens) {
   TextdateiLeser leser(pfad, hoechstens);
+  while (leser.Zaehlen(block)) {
+  }
   std::string text;
   while (leser.Weiter(text, block)) {
   }
@@ -102,7 +104,8 @@ class LeserGrenze : public ::testing::TestWithParam<Grenzfall> {};
 
 // The limit holds for the file as it is and for the text once its line
 // breaks are CR LF, exactly as for reading at once. A file that is too
-// large either way is refused when it is opened, before any block is read.
+// large either way is refused when it is opened or counted, before any
+// block is read.
 TEST_P(LeserGrenze, WieLesenAufEinmal) {
   const Grenzfall& fall = GetParam();
   const Datei datei(fall.bytes);
@@ -111,11 +114,15 @@ TEST_P(LeserGrenze, WieLesenAufEinmal) {
               TextdateiLesen(datei.Pfad(), fall.hoechstens));
     return;
   }
-  try {
-    TextdateiLeser leser(datei.Pfad(), fall.hoechstens);
-    ADD_FAILURE() << "opened without an error";
-  } catch (const TextdateiFehler& fehler) {
-    EXPECT_EQ(fehler.art(), Art::Kapazitaet);
+  for (const std::size_t block : {1, 3, 4096, 1 << 20}) {
+    try {
+      TextdateiLeser leser(datei.Pfad(), fall.hoechstens);
+      while (leser.Zaehlen(block)) {
+      }
+      ADD_FAILURE() << "counted without an error in blocks of " << block;
+    } catch (const TextdateiFehler& fehler) {
+      EXPECT_EQ(fehler.art(), Art::Kapazitaet);
+    }
   }
   EXPECT_THROW(TextdateiLesen(datei.Pfad(), fall.hoechstens), TextdateiFehler);
 }

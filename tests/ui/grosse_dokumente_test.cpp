@@ -230,6 +230,38 @@ TEST_F(GrosseDokumente, AbgebrochenesOeffnenUeberGrossemDokumentGibtSpeicherZuru
   EXPECT_LE(nachher, vorher + vorher / 10);
 }
 
+// A file that fits the field as it is but not once its line breaks are
+// CR LF is refused before any of it goes in: its line breaks are counted
+// first, which is quick, instead of being found out at the end of a long
+// load. The document stays as it was.
+TEST_F(GrosseDokumente, ZuGrossMitCrLfWirdVorDemLadenAbgelehnt) {
+  std::string lf;
+  while (lf.size() < 30000) lf += "eine Zeile mit LF am Ende\n";
+  std::ofstream(pfad.toStdString(), std::ios::binary | std::ios::trunc) << lf;
+  DokumentVorbereiten();
+  const std::string text = Feld()->GanzerText();
+  Feld()->SetMaxLength(lf.size() + 10);
+  skript->bestaetigung.push_back(false);
+  skript->oeffnen.push_back(Bestaetigen(pfad));
+  int hoechsterFortschritt = 0;
+  QTimer beobachter;
+  QObject::connect(&beobachter, &QTimer::timeout, [&] {
+    if (QProgressDialog* dialog = LangeArbeit::Dialog())
+      hoechsterFortschritt = std::max(hoechsterFortschritt, dialog->value());
+  });
+  beobachter.start(0);
+
+  Programmfenster->Oeffnen->trigger();
+  beobachter.stop();
+  Feld()->SetMaxLength(TMemo::Kapazitaet);
+
+  EXPECT_EQ(skript->protokoll,
+            QStringList({kFrage, "Öffnen", "Fehler: Text überschreitet Memo-Kapazität."}));
+  EXPECT_LE(hoechsterFortschritt, 20) << "the file went in before it was refused";
+  EXPECT_EQ(Feld()->GanzerText(), text);
+  EXPECT_EQ(Programmfenster->DialogOeffnen.FileName, ordner.path() + "/alt.txt");
+}
+
 using Eintrag = TMenuItem* TProgrammfenster::*;
 
 struct Umwandlung {
