@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QFile>
+#include <cstdio>
 
 #include "Fenster.h"
 #include "Hauptfenster.h"
@@ -6,6 +8,12 @@
 #include "Sprache.h"
 
 int main(int argc, char* argv[]) {
+  // Checked before Qt sees the arguments, so that a wrong call opens no
+  // window and needs no display. Every option is refused, Qt's own too.
+  if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
+    std::fputs("Aufruf: umlautix [DATEI]\n", stderr);
+    return 2;
+  }
   QApplication app(argc, argv);
   // The main window ends the program through its close query, not the
   // last window that happens to close.
@@ -16,6 +24,7 @@ int main(int argc, char* argv[]) {
   umlautix::FensterErzeugen();
   umlautix::SitzungBeitreten(app);
   umlautix::Programmfenster->Show();
+  if (argc == 2) umlautix::StartdateiOeffnen(QFile::decodeName(argv[1]));
   app.exec();
   umlautix::FensterZerstoeren();
   return 0;

@@ -1,19 +1,25 @@
 // Opening a large file through the open command's handler and converting
 // it through a menu item's handler, in pieces with the event loop running
 // (the program as it is) beside the same handlers with the text going into
-// the field in one piece (setPlainText, as before), in one run. For each:
+// the field in one piece (setPlainText, as before), in one run; the same
+// for "Zeilen zählen" and for converting a selection of all but the first
+// and last 100 characters, each beside itself done at once. For each:
 //   the longest stretch without the event loop running (goal: 100 ms),
 //   the whole command's time (goal: not over the one-piece time),
 //   the peak memory (goal: not over the one-piece peak).
 // Times are wall clock and CPU time of the one thread; on a shared machine
 // the CPU time is the steadier of the two. ">100 ms" counts the stretches
 // over the goal (wall / CPU); STRECKEN=1 lists those over 30 ms CPU.
+// Last, "Abbrechen" at a fifth of opening the file again over itself: the
+// time until the command returns, and the memory before and after.
 // Usage: grosse_dokumente_bench [corpus] [copies for the large file, 4]
 #include <malloc.h>
 #include <time.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProgressDialog>
+#include <QThreadPool>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -28,7 +34,9 @@
 #include "Hauptfenster.h"
 #include "Interaktion.h"
 #include "Sprache.h"
+#include "LangeArbeit.h"
 #include "TMemo.h"
+#include "Zeilenzaehler.h"
 
 namespace {
 
@@ -163,15 +171,70 @@ void Datei(const std::string& pfad) {
     return m;
   };
 
+  // The selection: all of the text but its first and last 100 characters.
+  const auto selektionUmwandeln = [&](std::size_t stueck) {
+    oeffnen(inStuecken);
+    TMemo::SetStueckgroesse(stueck);
+    feld->SetSelektion(100, feld->TextLaenge() - 200);
+    const std::size_t vorher = static_cast<std::size_t>(feld->TextLaenge());
+    const Messung m = Messen([] { Programmfenster->HinSelektOhne->trigger(); });
+    if (static_cast<std::size_t>(feld->TextLaenge()) <= vorher)
+      std::fprintf(stderr, "Selektion nicht umgewandelt\n");
+    return m;
+  };
+  const auto zeilenZaehlen = [&](std::size_t stueck) {
+    TMemo::SetStueckgroesse(stueck);
+    const Messung m = Messen([] { Programmfenster->Zeilenzaehler->trigger(); });
+    if (!umlautix::ZeilenFenster->isVisible()) std::fprintf(stderr, "nicht gezaehlt\n");
+    umlautix::ZeilenFenster->ZeilenZaehlerOK->click();
+    return m;
+  };
+
   const Messung oeffnenEins = oeffnen(inEinemStueck);
   const Messung umwandelnEins = umwandeln(inEinemStueck);
   const Messung oeffnenStuecke = oeffnen(inStuecken);
   const Messung umwandelnStuecke = umwandeln(inStuecken);
+  const Messung zaehlenEins = zeilenZaehlen(inEinemStueck);
+  const Messung zaehlenStuecke = zeilenZaehlen(inStuecken);
+  const Messung selektionEins = selektionUmwandeln(inEinemStueck);
+  const Messung selektionStuecke = selektionUmwandeln(inStuecken);
   Zeile("Oeffnen, setPlainText (bisher)", oeffnenEins, nullptr);
   Zeile("Oeffnen, in Stuecken", oeffnenStuecke, &oeffnenEins);
   Zeile("Umwandeln, setPlainText (bisher)", umwandelnEins, nullptr);
   Zeile("Umwandeln, in Stuecken", umwandelnStuecke, &umwandelnEins);
+  Zeile("Zeilen zaehlen, auf einmal", zaehlenEins, nullptr);
+  Zeile("Zeilen zaehlen, in Stuecken", zaehlenStuecke, &zaehlenEins);
+  Zeile("Selektion umwandeln, auf einmal", selektionEins, nullptr);
+  Zeile("Selektion umwandeln, in Stuecken", selektionStuecke, &selektionEins);
   TMemo::SetStueckgroesse(inStuecken);
+
+  // "Abbrechen" at a fifth of the load of the same file over the document
+  // that is open: how long until the command has returned, and what the
+  // program holds afterwards beside before.
+  oeffnen(inStuecken);
+  malloc_trim(0);
+  const long vorherKb = StatusKb("VmRSS");
+  QElapsedTimer seitAbbruch;
+  double zurueckMs = 0;
+  std::function<void()> beiEinemFuenftel = [&] {
+    QProgressDialog* dialog = umlautix::LangeArbeit::Dialog();
+    if (!dialog) return;
+    if (dialog->value() < dialog->maximum() / 5) {
+      QTimer::singleShot(1, beiEinemFuenftel);
+      return;
+    }
+    seitAbbruch.start();
+    dialog->cancel();
+  };
+  const Messung abbrechen = Messen([&] {
+    QTimer::singleShot(0, beiEinemFuenftel);
+    Programmfenster->Oeffnen->trigger();
+    zurueckMs = static_cast<double>(seitAbbruch.nsecsElapsed()) / 1e6;
+  });
+  QThreadPool::globalInstance()->waitForDone();
+  std::printf("Abbrechen bei 20 %%: zurueck nach %.0f ms; Speicher vorher %ld MB, Spitze +%.0f MB, "
+              "danach %ld MB\n",
+              zurueckMs, vorherKb / 1024, abbrechen.spitzeMb, StatusKb("VmRSS") / 1024);
   feld->ErsetzeGanzenText({});
 }
 

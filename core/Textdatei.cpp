@@ -454,11 +454,45 @@ TextdateiLeser::TextdateiLeser(const std::string& pfad, std::size_t hoechstens)
   if (!Blockierend(datei.get())) throw TextdateiFehler(Art::Oeffnen, errno);
   groesse_ = static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0);
   if (groesse_ > hoechstens) throw TextdateiFehler(Art::Kapazitaet, 0);
+  // Only a file that may outgrow the limit once its line breaks are CR LF
+  // needs counting.
+  if (groesse_ <= hoechstens / 2) gezaehlt_ = groesse_;
   fd_ = datei.Freigeben();
 }
 
 TextdateiLeser::~TextdateiLeser() {
   if (fd_ >= 0) ::close(fd_);
+}
+
+bool TextdateiLeser::Zaehlen(std::size_t block) {
+  if (gezaehlt_ >= groesse_) return false;
+  puffer_.resize(std::min(std::max<std::size_t>(block, 1), groesse_ - gezaehlt_));
+  ssize_t n;
+  do {
+    n = ::pread(fd_, puffer_.data(), puffer_.size(), static_cast<off_t>(gezaehlt_));
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) throw TextdateiFehler(Art::Oeffnen, errno);
+  const char* anfang = puffer_.data();
+  const char* ende = anfang + n;
+  // Every CR or LF that is not part of a CR LF pair grows by one.
+  laengeMitCrLf_ += static_cast<std::size_t>(n);
+  if (n > 0 && crGezaehlt_ && *anfang != '\n') ++laengeMitCrLf_;
+  for (const char* p = anfang; p < ende; ++p) {
+    p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(ende - p)));
+    if (!p) break;
+    if (p == anfang ? !crGezaehlt_ : p[-1] != '\r') ++laengeMitCrLf_;
+  }
+  for (const char* p = anfang; p < ende; ++p) {
+    p = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(ende - p)));
+    if (!p) break;
+    if (p + 1 < ende && p[1] != '\n') ++laengeMitCrLf_;
+  }
+  if (n > 0) crGezaehlt_ = ende[-1] == '\r';
+  // A file that shrank since it was opened ends the count where it ends.
+  gezaehlt_ = n > 0 ? gezaehlt_ + static_cast<std::size_t>(n) : groesse_;
+  if (gezaehlt_ >= groesse_ && crGezaehlt_) ++laengeMitCrLf_;
+  if (laengeMitCrLf_ > hoechstens_) throw TextdateiFehler(Art::Kapazitaet, 0);
+  return gezaehlt_ < groesse_;
 }
 
 bool TextdateiLeser::Weiter(std::string& ziel, std::size_t block) {

@@ -83,6 +83,14 @@ class TextdateiLeser {
 
   // The file's size when it was opened.
   std::size_t Groesse() const { return groesse_; }
+  // Before the first Weiter: counts the next `block` bytes towards the
+  // length the text will have once its line breaks are CR LF, and raises
+  // Kapazitaet as soon as that exceeds the limit, so that such a file is
+  // refused after a quick pass over its bytes instead of after reading all
+  // of it. False once all is counted; a file that cannot exceed the limit
+  // needs no count.
+  bool Zaehlen(std::size_t block);
+  std::size_t Gezaehlt() const { return gezaehlt_; }
   // Reads up to `block` bytes of the file; false once the file has ended
   // (nothing is appended then).
   bool Weiter(std::string& ziel, std::size_t block);
@@ -92,6 +100,9 @@ class TextdateiLeser {
   std::size_t groesse_;
   std::size_t hoechstens_;
   std::size_t ausgegeben_ = 0;
+  std::size_t gezaehlt_ = 0;
+  std::size_t laengeMitCrLf_ = 0;
+  bool crGezaehlt_ = false;
   // The block before ended with a CR that already stands for a whole
   // line break: an LF that follows it belongs to it.
   bool crDavor_ = false;

@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 #include <QWindow>
 
 #include "TForm.h"
@@ -18,6 +21,19 @@ constexpr int kSkala = 1000;
 // Shorter work looks exactly as it did without the dialog.
 constexpr int kAnzeigeNachMs = 500;
 
+bool IstTaste(const QEvent& event) {
+  switch (event.type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::InputMethod:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool IstEingabe(const QEvent& event) {
   switch (event.type()) {
     case QEvent::MouseButtonPress:
@@ -28,11 +44,6 @@ bool IstEingabe(const QEvent& event) {
     case QEvent::NonClientAreaMouseButtonRelease:
     case QEvent::NonClientAreaMouseButtonDblClick:
     case QEvent::Wheel:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::InputMethod:
     case QEvent::ContextMenu:
     case QEvent::DragEnter:
     case QEvent::DragMove:
@@ -55,16 +66,34 @@ bool IstEingabe(const QEvent& event) {
 
 // Keeps input away from every window but the progress dialog, from the
 // first step on: the dialog's own modality only starts once it shows.
+// Keys reach no window at all, the dialog included: what the user typed
+// for the document would otherwise press the focused "Abbrechen" (space,
+// Enter) or, once the work is over, land in the text. Escape cancels,
+// wherever the key goes, as long as "Abbrechen" may be pressed.
 class LangeArbeit::Sperre : public QObject {
  public:
-  explicit Sperre(QProgressDialog* dialog) : dialog_(dialog) { qApp->installEventFilter(this); }
+  Sperre(QProgressDialog* dialog, QPushButton* abbrechen) : dialog_(dialog), abbrechen_(abbrechen) {
+    qApp->installEventFilter(this);
+  }
   ~Sperre() override { qApp->removeEventFilter(this); }
 
  protected:
   bool eventFilter(QObject* ziel, QEvent* event) override {
-    if (!IstEingabe(*event) || ZumDialog(ziel)) return false;
-    // A close refused; any other input taken here, which also keeps a
-    // shortcut override from letting the menu's shortcut fire.
+    // A window manager that offers "minimise" all the same would hide the
+    // only window that takes input: it comes back at once.
+    if (ziel == dialog_ && event->type() == QEvent::WindowStateChange && dialog_->isMinimized())
+      QTimer::singleShot(0, dialog_, [d = dialog_] { d->showNormal(); });
+    if (IstTaste(*event)) {
+      if (event->type() == QEvent::KeyPress &&
+          static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && abbrechen_->isEnabled())
+        dialog_->cancel();
+      event->accept();  // also keeps a shortcut override from letting a shortcut fire
+      return true;
+    }
+    if (!IstEingabe(*event)) return false;
+    // The dialog's frame may close it, which cancels, only while
+    // "Abbrechen" may be pressed.
+    if (ZumDialog(ziel) && (event->type() != QEvent::Close || abbrechen_->isEnabled())) return false;
     event->setAccepted(event->type() != QEvent::Close);
     return true;
   }
@@ -77,25 +106,37 @@ class LangeArbeit::Sperre : public QObject {
   }
 
   QProgressDialog* dialog_;
+  QPushButton* abbrechen_;
   const Wartecursor warten_;
 };
 
 LangeArbeit::LangeArbeit(const QString& text) {
   if (gLaufend) return;  // within running work: its dialog and lock serve
   gLaufend = this;
-  dialog_ = std::make_unique<QProgressDialog>(text, QStringLiteral("Abbrechen"), 0, kSkala,
-                                              TForm::Hauptfenster());
+  // A dialog that only reports progress: no minimise, no maximise.
+  dialog_ = std::make_unique<QProgressDialog>(
+      text, QString(), 0, kSkala, TForm::Hauptfenster(),
+      Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  abbrechen_ = new QPushButton(QStringLiteral("Abbrechen"));
+  dialog_->setCancelButton(abbrechen_);
   dialog_->setWindowTitle(QStringLiteral("Umlautix"));
   dialog_->setWindowModality(Qt::ApplicationModal);
   dialog_->setAutoClose(false);
   dialog_->setAutoReset(false);
   dialog_->setMinimumDuration(kAnzeigeNachMs);
+  // Of a fixed size, which is also how window managers that take no hints
+  // about the frame's buttons (openbox) leave out "maximise".
+  dialog_->setFixedSize(dialog_->sizeHint());
   dialog_->setValue(0);
-  sperre_ = std::make_unique<Sperre>(dialog_.get());
+  sperre_ = std::make_unique<Sperre>(dialog_.get(), abbrechen_);
 }
 
 LangeArbeit::~LangeArbeit() {
   if (gLaufend != this) return;
+  // What was typed or clicked while the work ran, and has not been taken
+  // from the window system yet, is dropped here too.
+  QGuiApplication::sync();
+  QCoreApplication::processEvents();
   sperre_.reset();
   dialog_.reset();
   gLaufend = nullptr;
@@ -126,10 +167,26 @@ bool LangeArbeit::Abgebrochen() const {
 void LangeArbeit::OhneAbbruch() {
   LangeArbeit* laufend = gLaufend;
   if (!laufend) return;
-  if (auto* knopf = laufend->dialog_->findChild<QPushButton*>()) knopf->setEnabled(false);
+  laufend->abbrechen_->setEnabled(false);
 }
 
 bool LangeArbeit::Laeuft() { return gLaufend != nullptr; }
+
+void LangeArbeit::Aufgeben() {
+  if (!gLaufend) return;
+  gLaufend->aufgegeben_ = true;
+  gLaufend->dialog_->cancel();
+}
+
+bool LangeArbeit::Aufgegeben() const { return gLaufend && gLaufend->aufgegeben_; }
+
+void LangeArbeit::Hinweisen(const QString& absatz) {
+  if (!gLaufend) return;
+  QProgressDialog& dialog = *gLaufend->dialog_;
+  dialog.setLabelText(dialog.labelText() + QStringLiteral("\n\n") + absatz);
+  dialog.setFixedSize(dialog.sizeHint());
+  dialog.show();
+}
 
 QProgressDialog* LangeArbeit::Dialog() { return gLaufend ? gLaufend->dialog_.get() : nullptr; }
 

@@ -5,13 +5,15 @@
 #include <memory>
 
 class QProgressDialog;
+class QPushButton;
 
 namespace umlautix {
 
 // Work on a large document, done on the user-interface thread in steps
 // with the event loop running between them, so that the windows repaint.
 // As under a blocking window, no window of the program takes input
-// meanwhile (the progress dialog apart) and no handler starts. The wait
+// meanwhile (the progress dialog's mouse clicks apart) and no handler
+// starts; keys typed meanwhile are dropped, Escape cancels. The wait
 // cursor shows at once; a progress dialog with "Abbrechen" only once the
 // work has lasted about half a second.
 class LangeArbeit {
@@ -32,6 +34,12 @@ class LangeArbeit {
 
   // Whether a long piece of work is running just now.
   static bool Laeuft();
+  // The program ends: the running work stops at its next step, also where
+  // it could no longer be cancelled, and is not finished.
+  static void Aufgeben();
+  bool Aufgegeben() const;
+  // Adds a paragraph to the progress dialog's text and shows the dialog.
+  static void Hinweisen(const QString& absatz);
   // The progress dialog of the running work, shown or not yet; null when
   // none runs.
   static QProgressDialog* Dialog();
@@ -39,7 +47,9 @@ class LangeArbeit {
  private:
   class Sperre;
   std::unique_ptr<QProgressDialog> dialog_;
+  QPushButton* abbrechen_ = nullptr;  // owned by the dialog
   std::unique_ptr<Sperre> sperre_;
+  bool aufgegeben_ = false;
   double von_ = 0;
   double bis_ = 1;
 };

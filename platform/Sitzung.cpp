@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QSessionManager>
 
+#include "LangeArbeit.h"
 #include "TForm.h"
 
 namespace umlautix {
@@ -14,6 +15,16 @@ void DatenSichern(QSessionManager& sitzung) {
   // Also the checkpoint that every newly registered client gets comes
   // without interaction: it must not touch the document either.
   if (!haupt || !sitzung.allowsInteraction()) return;
+  // Long work holds the document half way; the close query cannot run
+  // before it is over. The session end is refused, and the user told why:
+  // once the work is done or cancelled, the session can be ended again.
+  if (LangeArbeit::Laeuft()) {
+    LangeArbeit::Hinweisen(QStringLiteral(
+        "Die Sitzung wurde nicht beendet, weil diese Arbeit noch läuft.\n"
+        "Bitte danach die Sitzung erneut beenden."));
+    sitzung.cancel();
+    return;
+  }
   // Without release() the user keeps the input until the close query is
   // over, its save dialog included; Qt ends the interaction afterwards.
   if (!haupt->Schliessabfrage()) sitzung.cancel();
@@ -30,6 +41,9 @@ class SitzungsEnde : public QObject {
   bool eventFilter(QObject* ziel, QEvent* ereignis) override {
     if (ziel != QCoreApplication::instance() || ereignis->type() != QEvent::Quit)
       return QObject::eventFilter(ziel, ereignis);
+    // Long work the session's end finds running is not finished: the
+    // program ends without writing anything either way.
+    LangeArbeit::Aufgeben();
     TForm::OhneFrageBeenden();
     return true;
   }

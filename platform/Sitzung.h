@@ -13,6 +13,12 @@ namespace umlautix {
 // save: nothing is written unasked, not even to the open file. A save in
 // the close query that fails cancels the end of the session, so that the
 // user can still save the text elsewhere.
+//
+// Long work (LangeArbeit) that runs when the session ends is stopped at
+// once and the program ends without a question. Where the session manager
+// would let the program ask, the end of the session is refused instead,
+// and the progress dialog says why: the document is half way through the
+// work, and the close query can only run once the work is over.
 void SitzungBeitreten(QGuiApplication& app);
 
 }  // namespace umlautix

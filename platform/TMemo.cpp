@@ -303,32 +303,55 @@ int TMemo::LayoutZeilen(const QTextBlock& block) const {
 }
 
 int TMemo::ZeilenAnzahl() const {
+  int zeilen = 0;
+  ZeilenSummieren(nullptr, zeilen);
+  return zeilen;
+}
+
+bool TMemo::ZeilenZaehlen(int& zeilen) const {
+  if (static_cast<std::size_t>(TextLaenge()) <= Stueckgroesse()) {
+    zeilen = ZeilenAnzahl();
+    return true;
+  }
+  LangeArbeit arbeit(QStringLiteral("Die Zeilen werden gezählt …"));
+  return ZeilenSummieren(&arbeit, zeilen);
+}
+
+bool TMemo::ZeilenSummieren(LangeArbeit* arbeit, int& ergebnis) const {
   if (!breitenGueltig_) BreitenMessen();
   // Most lines of prose are short enough that their length alone says they
-  // fit. The others are measured on the raw text, fetched once (reading
-  // block by block is far slower on a large document), and only those that
-  // may be too wide go to the layout.
+  // fit. The others are measured on the raw text, fetched once for each
+  // piece of lines that has one (reading block by block is far slower on a
+  // large document), and only those that may be too wide go to the layout.
   const int sicher = steuerzeichenMoeglich_ || breitestes_ <= 0
                          ? 0
                          : static_cast<int>(SichereBreite(*this) / breitestes_);
   const QTextDocument* doc = document();
-  QString roh;
+  const int ende = doc->characterCount() - 1;
   int zeilen = 0;
-  for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-    const int laenge = block.length() - 1;
-    if (laenge <= sicher) {
-      ++zeilen;
-      continue;
+  QTextBlock block = doc->begin();
+  for (int anfang = 0; block.isValid();) {
+    const int bis = arbeit ? StueckEndeImFeld(anfang, ende) : ende;
+    QString roh;
+    for (; block.isValid() && (block.position() < bis || bis == ende); block = block.next()) {
+      const int laenge = block.length() - 1;
+      if (laenge <= sicher) {
+        ++zeilen;
+        continue;
+      }
+      if (roh.isNull()) roh = arbeit ? Ausschnitt(anfang, bis) : doc->toRawText();
+      if (PasstInEineZeile(QStringView(roh).sliced(block.position() - anfang, laenge))) {
+        ++zeilen;
+      } else {
+        zeilen += LayoutZeilen(block);
+      }
     }
-    if (roh.isNull()) roh = doc->toRawText();
-    if (PasstInEineZeile(QStringView(roh).sliced(block.position(), laenge))) {
-      ++zeilen;
-    } else {
-      zeilen += LayoutZeilen(block);
-    }
+    anfang = bis;
+    if (arbeit && !arbeit->Schritt(anfang, ende)) return false;
   }
   if (doc->lastBlock().length() <= 1) --zeilen;  // the empty last line
-  return zeilen;
+  ergebnis = zeilen;
+  return true;
 }
 
 std::string TMemo::EineZeile(int i) const {
@@ -535,7 +558,14 @@ std::size_t StueckEnde(std::string_view text, std::size_t anfang, std::size_t zi
 void Entsorgen(QTextDocument* doc) {
   doc->setParent(nullptr);
   doc->moveToThread(nullptr);
-  QThreadPool::globalInstance()->start([doc] { delete doc; });
+  QThreadPool::globalInstance()->start([doc] {
+    delete doc;
+#ifdef __GLIBC__
+    // Its many small blocks lie between others on the heap, which glibc
+    // gives back to the system only when asked.
+    malloc_trim(0);
+#endif
+  });
 }
 
 }  // namespace
@@ -557,24 +587,29 @@ bool TMemo::StueckweiseLesen(LangeArbeit& arbeit,
   }
   // Read through a cursor: the whole raw text at once would hold up the
   // event loop for as long as reading all of it takes.
-  QTextDocument* doc = document();
-  const int ende = doc->characterCount() - 1;
-  const auto schritt = static_cast<int>(std::min<std::size_t>(Stueckgroesse(), INT_MAX / 2));
+  const int ende = document()->characterCount() - 1;
   for (int p = 0; p < ende;) {
-    int e = ende;
-    if (p + schritt < ende) {
-      const QTextBlock block = doc->findBlock(p + schritt);
-      e = block.position() > p ? block.position()
-                               : std::min(ende, block.position() + block.length());
-    }
-    QTextCursor cursor(doc);
-    cursor.setPosition(p);
-    cursor.setPosition(e, QTextCursor::KeepAnchor);
-    nimm(NachWindows1252(cursor.selectedText()));
+    const int e = StueckEndeImFeld(p, ende);
+    nimm(NachWindows1252(Ausschnitt(p, e)));
     p = e;
     if (!arbeit.Schritt(p, ende)) return false;
   }
   return true;
+}
+
+int TMemo::StueckEndeImFeld(int anfang, int ende) const {
+  const auto schritt = static_cast<int>(std::min<std::size_t>(Stueckgroesse(), INT_MAX / 2));
+  if (anfang + schritt >= ende) return ende;
+  const QTextBlock block = document()->findBlock(anfang + schritt);
+  return block.position() > anfang ? block.position()
+                                   : std::min(ende, block.position() + block.length());
+}
+
+QString TMemo::Ausschnitt(int von, int bis) const {
+  QTextCursor cursor(document());
+  cursor.setPosition(von);
+  cursor.setPosition(bis, QTextCursor::KeepAnchor);
+  return cursor.selectedText();
 }
 
 bool TMemo::ErsetzeGanzenTextStueckweise(std::string_view text, LangeArbeit& arbeit) {
@@ -598,7 +633,7 @@ bool TMemo::ErsetzeGanzenTextStueckweise(std::string_view text, LangeArbeit& arb
     p = e;
     return true;
   };
-  return Fuellen(naechstes, text.size(), arbeit, true, false);
+  return Fuellen(naechstes, text.size(), arbeit, true, std::nullopt);
 }
 
 bool TMemo::GanzenTextUmwandeln(const Umwandler& umwandeln) {
@@ -610,13 +645,94 @@ bool TMemo::GanzenTextUmwandeln(const Umwandler& umwandeln) {
 
 bool TMemo::SelektionUmwandeln(const Umwandler& umwandeln) {
   const QTextCursor cursor = textCursor();
-  const bool ganzerText = cursor.selectionStart() == 0 &&
-                          cursor.selectionEnd() == document()->characterCount() - 1;
-  if (!ganzerText || static_cast<std::size_t>(TextLaenge()) <= Stueckgroesse()) {
+  if (static_cast<std::size_t>(SelLength()) <= Stueckgroesse()) {
     ErsetzeSelektion(umwandeln(SelektierterText()));
     return true;
   }
-  return StueckweiseUmwandeln(umwandeln, false, true);
+  if (cursor.selectionStart() == 0 && cursor.selectionEnd() == document()->characterCount() - 1)
+    return StueckweiseUmwandeln(umwandeln, false, true);
+  return SelektionStueckweiseUmwandeln(umwandeln);
+}
+
+bool TMemo::SelektionStueckweiseUmwandeln(const Umwandler& umwandeln) {
+  // Room for the selection's converted copy beside the document, tried
+  // before the work's own windows take any.
+  RaumPruefen(static_cast<std::size_t>(TextLaenge() + SelLength()));
+  LangeArbeit arbeit(QStringLiteral("Der Text wird umgewandelt …"));
+  const QTextCursor auswahl = textCursor();
+  const int anfang = auswahl.selectionStart();
+  const int ende = auswahl.selectionEnd();
+  const int textEnde = document()->characterCount() - 1;
+  // A selection of most of the text goes into a new document with the rest
+  // around it, as a conversion of the whole text does. A smaller one is
+  // replaced where it stands: then neither the rest of the text nor the
+  // document is copied, and the old text that the field keeps until it
+  // tidies up stays less than half of all it holds, below where Qt would
+  // copy all of it at once to tidy up.
+  const bool neuesDokument = ende - anfang > textEnde / 2;
+  const int von = neuesDokument ? 0 : anfang;
+  const int bis = neuesDokument ? textEnde : ende;
+
+  // The pieces, the selection's converted, each with the number of
+  // positions it took in the field; none reaches across an end of the
+  // selection.
+  std::vector<std::pair<std::string, int>> stuecke;
+  std::size_t hinzu = 0, gesamt = 0, caret = 0;
+  arbeit.SetAbschnitt(0, 0.2);
+  for (int p = von; p < bis;) {
+    const int e = std::min(StueckEndeImFeld(p, bis), p < anfang ? anfang : p < ende ? ende : bis);
+    std::string stueck = NachWindows1252(Ausschnitt(p, e));
+    if (p >= anfang && p < ende) {
+      stueck = umwandeln(stueck);
+      hinzu += FeldZeichen(stueck);
+    }
+    gesamt += stueck.size();
+    if (p < ende) caret = gesamt;
+    stuecke.emplace_back(std::move(stueck), e - p);
+    p = e;
+    if (!arbeit.Schritt(p - von, bis - von)) return false;
+  }
+  KapazitaetPruefen(hinzu);
+  arbeit.SetAbschnitt(0.2, 1);
+  if (neuesDokument) {
+    std::size_t i = 0;
+    const auto naechstes = [&](std::string& stueck) {
+      if (i == stuecke.size()) return false;
+      stueck = std::move(stuecke[i++].first);
+      return true;
+    };
+    return Fuellen(naechstes, gesamt, arbeit, false, caret);
+  }
+
+  // The document's own copy grows by what is inserted, perhaps by moving
+  // all of it: memory that runs out must do so before the first piece.
+  RaumPruefen(static_cast<std::size_t>(TextLaenge()) + gesamt);
+  // Once the first piece is replaced, the old text is gone: "Abbrechen" is
+  // greyed.
+  arbeit.OhneAbbruch();
+  QTextCursor schreiber(document());
+  int p = anfang;
+  document()->setUndoRedoEnabled(false);
+  try {
+    for (std::size_t i = 0; i < stuecke.size(); ++i) {
+      const QString neu = AusWindows1252(std::exchange(stuecke[i].first, {}));
+      schreiber.setPosition(p);
+      schreiber.setPosition(p + stuecke[i].second, QTextCursor::KeepAnchor);
+      schreiber.insertText(neu);
+      p += static_cast<int>(neu.size());
+      if (!arbeit.Schritt(static_cast<qint64>(i + 1), static_cast<qint64>(stuecke.size())) &&
+          arbeit.Aufgegeben())
+        break;
+    }
+  } catch (...) {
+    document()->setUndoRedoEnabled(true);
+    throw;
+  }
+  document()->setUndoRedoEnabled(true);
+  schreiber.setPosition(p);
+  setTextCursor(schreiber);
+  ensureCursorVisible();
+  return true;
 }
 
 bool TMemo::StueckweiseUmwandeln(const Umwandler& umwandeln, bool nurWennGeaendert,
@@ -641,14 +757,12 @@ bool TMemo::StueckweiseUmwandeln(const Umwandler& umwandeln, bool nurWennGeaende
     stueck = std::move(stuecke[i++]);
     return true;
   };
-  return Fuellen(naechstes, gesamt, arbeit, false, caretAmEnde);
+  return Fuellen(naechstes, gesamt, arbeit, false,
+                 caretAmEnde ? std::optional<std::size_t>(gesamt) : std::nullopt);
 }
 
 bool TMemo::Fuellen(const std::function<bool(std::string&)>& naechstes, std::size_t gesamt,
-                    LangeArbeit& arbeit, bool abbrechbar, bool caretAmEnde) {
-  // The text goes into a new document, set on the field while still empty:
-  // filling the field's own document in pieces is as fast as setPlainText,
-  // whereas handing a filled document to the field lays out every line.
+                    LangeArbeit& arbeit, bool abbrechbar, std::optional<std::size_t> caret) {
   RaumPruefen(gesamt);
   QTextDocument* alt = document();
   auto* neu = new QTextDocument(this);
@@ -659,35 +773,33 @@ bool TMemo::Fuellen(const std::function<bool(std::string&)>& naechstes, std::siz
   neu->setDocumentMargin(alt->documentMargin());
   neu->setDefaultCursorMoveStyle(alt->defaultCursorMoveStyle());
   neu->setUseDesignMetrics(alt->useDesignMetrics());
-
-  const QTextCursor altCursor = textCursor();
-  const int altOben = verticalScrollBar()->value();
-  const int altLinks = horizontalScrollBar()->value();
-  std::optional<std::string> altBytes = std::exchange(bytes_, std::nullopt);
-  const bool altSteuerzeichen = steuerzeichenMoeglich_;
-  // The field deletes a document of its own once another takes its place;
-  // the old one must outlive a cancel.
+  // The field deletes a document of its own once another takes its place,
+  // at once and on this thread.
   alt->setParent(this);
-  ganzerTextWirdErsetzt_ = true;
-  setDocument(neu);
-  DokumentAnschliessen();
-  if (!abbrechbar) {
+
+  // Work that may be cancelled fills the new document under the side view,
+  // while the field keeps showing the old one, untouched: a cancel then
+  // only drops the new document. Giving the old one back to the field
+  // would lay out every one of its lines again.
+  // Work that may not be cancelled fills the field's own new document and
+  // lets the old one go at once, so that the two are never held whole.
+  int breite = 0;
+  if (abbrechbar) {
+    breite = NebenansichtAnlegen(neu);
+  } else {
     arbeit.OhneAbbruch();
-    altBytes.reset();
-    Entsorgen(alt);
-    alt = nullptr;
-  }
-  const auto zurueck = [&] {
-    setDocument(alt);
+    bytes_.reset();
+    ganzerTextWirdErsetzt_ = true;
+    setDocument(neu);
     DokumentAnschliessen();
-    Entsorgen(neu);
-    setTextCursor(altCursor);
-    verticalScrollBar()->setValue(altOben);
-    horizontalScrollBar()->setValue(altLinks);
-    bytes_ = std::move(altBytes);
-    steuerzeichenMoeglich_ = altSteuerzeichen;
+    Entsorgen(alt);
+  }
+  const auto verwerfen = [&] {
+    if (abbrechbar) {
+      nebenansicht_->setDocument(nullptr);
+      Entsorgen(neu);
+    }
     ganzerTextWirdErsetzt_ = false;
-    merkZeile_ = -1;
   };
 
   std::string bytes;
@@ -700,8 +812,7 @@ bool TMemo::Fuellen(const std::function<bool(std::string&)>& naechstes, std::siz
     QTextCursor schreiber(neu);
     std::string stueck;
     while (naechstes(stueck)) {
-      // One edit block per piece: the field's layout takes in each piece
-      // as a whole.
+      // One edit block per piece: the layout takes in each piece as a whole.
       schreiber.beginEditBlock();
       schreiber.insertText(AusWindows1252(stueck));
       schreiber.endEditBlock();
@@ -710,27 +821,71 @@ bool TMemo::Fuellen(const std::function<bool(std::string&)>& naechstes, std::siz
       bytes += stueck;
       if (!arbeit.Schritt(static_cast<qint64>(std::min(bytes.size(), gesamt)),
                           static_cast<qint64>(gesamt)) &&
-          alt) {
-        zurueck();
+          (abbrechbar || arbeit.Aufgegeben())) {
+        verwerfen();
         return false;
       }
     }
   } catch (...) {
-    if (alt) zurueck();
-    else ganzerTextWirdErsetzt_ = false;
+    verwerfen();
     throw;
   }
-  if (alt) Entsorgen(alt);
+  if (abbrechbar) {
+    bytes_.reset();
+    setDocument(neu);
+    DokumentAnschliessen();
+    nebenansicht_->setDocument(nullptr);
+    Entsorgen(alt);
+  }
+  breiteDerNebenansicht_ = breite;
   ganzerTextWirdErsetzt_ = false;
   steuerzeichenMoeglich_ = steuerzeichen;
   neu->setUndoRedoEnabled(true);
-  QTextCursor caret(neu);
-  if (caretAmEnde) caret.movePosition(QTextCursor::End);
-  setTextCursor(caret);
-  if (caretAmEnde) ensureCursorVisible();
-  else verticalScrollBar()->setValue(0);
+  if (caret) {
+    SetSelektion(static_cast<qsizetype>(*caret), 0);
+    ensureCursorVisible();
+  } else {
+    setTextCursor(QTextCursor(neu));
+    verticalScrollBar()->setValue(0);
+  }
   if (nurCrLf) bytes_ = std::move(bytes);
   return true;
+}
+
+int TMemo::NebenansichtAnlegen(QTextDocument* doc) {
+  if (!nebenansicht_) {
+    nebenansicht_ = new QPlainTextEdit(this);
+    nebenansicht_->hide();
+    nebenansicht_->setLineWrapMode(lineWrapMode());
+    nebenansicht_->setWordWrapMode(wordWrapMode());
+    nebenansicht_->setVerticalScrollBarPolicy(verticalScrollBarPolicy());
+    nebenansicht_->setHorizontalScrollBarPolicy(horizontalScrollBarPolicy());
+  }
+  // A plain text layout takes its width from the first view that shows
+  // it and lays out every line again only for that view or a wider one.
+  // The side view, as wide as the field, is that first view: the field can
+  // then take the filled document, and give it back, without a new layout.
+  nebenansicht_->resize(size());
+  nebenansicht_->viewport()->resize(viewport()->size());
+  nebenansicht_->setDocument(doc);
+  // The layout takes the width as the widest line so far until its first
+  // line is laid out; laid out only once the document is full, that line
+  // would look narrower than that and have every line measured to find
+  // the widest. The field does this as it shows the empty document.
+  doc->documentLayout()->blockBoundingRect(doc->firstBlock());
+  return viewport()->width();
+}
+
+void TMemo::resizeEvent(QResizeEvent* event) {
+  // A document laid out under the side view follows a wider field by
+  // itself; a narrower one would keep the lines of the old width.
+  if (breiteDerNebenansicht_ > viewport()->width()) {
+    breiteDerNebenansicht_ = NebenansichtAnlegen(document());
+    nebenansicht_->setDocument(nullptr);
+  } else if (breiteDerNebenansicht_ < viewport()->width()) {
+    breiteDerNebenansicht_ = 0;
+  }
+  QPlainTextEdit::resizeEvent(event);
 }
 
 }  // namespace umlautix

@@ -58,8 +58,8 @@ class TMemo : public QPlainTextEdit {
   // It may be cancelled while the text is converted, before the field
   // changes; false then.
   bool GanzenTextUmwandeln(const Umwandler& umwandeln);
-  // ErsetzeSelektion(umwandeln(SelektierterText())); where the selection
-  // is the whole of a large text, in pieces as above.
+  // ErsetzeSelektion(umwandeln(SelektierterText())); a large selection in
+  // pieces as above, cancellable while it is converted.
   bool SelektionUmwandeln(const Umwandler& umwandeln);
 
   // Texts longer than this are replaced in pieces of about this size.
@@ -94,6 +94,9 @@ class TMemo : public QPlainTextEdit {
   qsizetype TextLaenge() const;
   // Display lines as the field shows them, less a final empty one.
   int ZeilenAnzahl() const;
+  // The same, counted in pieces with the event loop running for a large
+  // text (LangeArbeit); false when the user cancelled.
+  bool ZeilenZaehlen(int& zeilen) const;
   // Display line i (from 0) without its line break, at most 4096 characters.
   std::string EineZeile(int i) const;
 
@@ -128,6 +131,7 @@ class TMemo : public QPlainTextEdit {
   QMimeData* createMimeDataFromSelection() const override;
   bool canInsertFromMimeData(const QMimeData* quelle) const override;
   void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   int Position(qsizetype byteOffset) const;
@@ -140,6 +144,13 @@ class TMemo : public QPlainTextEdit {
   void SteuerzeichenSuchen(int position, int anzahl);
   void DokumentAnschliessen();
   bool ErsetzeGanzenTextStueckweise(std::string_view text, LangeArbeit& arbeit);
+  bool SelektionStueckweiseUmwandeln(const Umwandler& umwandeln);
+  // Display lines, in pieces with a step of arbeit after each when given.
+  bool ZeilenSummieren(LangeArbeit* arbeit, int& zeilen) const;
+  // Where a piece of whole lines that begins at position anfang ends, at
+  // most at ende; and the text between two positions, line breaks as U+2029.
+  int StueckEndeImFeld(int anfang, int ende) const;
+  QString Ausschnitt(int von, int bis) const;
   // Gives the pieces of the text to nimm, each whole lines, with a step of
   // arbeit after each; false when cancelled.
   bool StueckweiseLesen(LangeArbeit& arbeit,
@@ -148,9 +159,13 @@ class TMemo : public QPlainTextEdit {
   // conversion may be cancelled, the replacement not.
   bool StueckweiseUmwandeln(const Umwandler& umwandeln, bool nurWennGeaendert, bool caretAmEnde);
   // Replaces the whole text by the pieces naechstes puts into its argument
-  // until it returns false; gesamt is their expected length in all.
+  // until it returns false; gesamt is their expected length in all. The
+  // caret ends at the byte offset caret, in view, or at the start.
   bool Fuellen(const std::function<bool(std::string&)>& naechstes, std::size_t gesamt,
-               LangeArbeit& arbeit, bool abbrechbar, bool caretAmEnde);
+               LangeArbeit& arbeit, bool abbrechbar, std::optional<std::size_t> caret);
+  // Shows doc in the hidden side view, as wide as the field, and returns
+  // that width (Fuellen).
+  int NebenansichtAnlegen(QTextDocument* doc);
   // Raises the capacity error when the selection, replaced by hinzu
   // characters (line breaks counted two), would make the text too long.
   void KapazitaetPruefen(std::size_t hinzu) const;
@@ -179,6 +194,10 @@ class TMemo : public QPlainTextEdit {
   // The last display line asked for, so printing line by line is linear.
   mutable int merkZeile_ = -1;
   mutable int merkBlock_ = -1;
+  QPlainTextEdit* nebenansicht_ = nullptr;
+  // The width the field's document was laid out at in the side view; 0
+  // when the field lays it out itself.
+  int breiteDerNebenansicht_ = 0;
   QMetaObject::Connection geaendert_;
   QMetaObject::Connection aenderung_;
 };

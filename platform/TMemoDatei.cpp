@@ -60,13 +60,18 @@ bool TMemo::Laden(const QString& pfad) {
     if (!datei.isFile() || static_cast<std::size_t>(datei.size()) <= Stueckgroesse())
       return ErsetzeGanzenText(TextdateiLesen(Dateiname(pfad), maxLength_));
     TextdateiLeser leser(Dateiname(pfad), maxLength_);
-    // Read as the pieces go in, so that the file is never held twice.
     LangeArbeit arbeit(QStringLiteral("Die Datei wird geöffnet …"));
+    arbeit.SetAbschnitt(0, 0.02);
+    while (leser.Zaehlen(std::size_t{4} << 20))
+      if (!arbeit.Schritt(static_cast<qint64>(leser.Gezaehlt()), static_cast<qint64>(leser.Groesse())))
+        return false;
+    // Read as the pieces go in, so that the file is never held twice.
+    arbeit.SetAbschnitt(0.02, 1);
     const auto naechstes = [&](std::string& stueck) {
       stueck.clear();
       return leser.Weiter(stueck, Stueckgroesse());
     };
-    return Fuellen(naechstes, leser.Groesse(), arbeit, true, false);
+    return Fuellen(naechstes, leser.Groesse(), arbeit, true, std::nullopt);
   } catch (const TextdateiFehler& fehler) {
     throw Meldung(fehler, pfad);
   }

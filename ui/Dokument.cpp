@@ -48,11 +48,14 @@ void TDokument::SpeichernUnter() {
 void TDokument::Oeffnen() {
   const QString bisher = OffenerName();
   if (!oeffnen_.Execute()) return;
+  Laden(std::exchange(oeffnen_.FileName, bisher));
+}
+
+void TDokument::Laden(const QString& pfad) {
   // The name is the file's only once it has loaded: a name left at a file
   // that failed to load would let the next save write this text into it.
-  const QString gewaehlt = std::exchange(oeffnen_.FileName, bisher);
-  if (!feld_.Laden(gewaehlt)) return;  // cancelled: nothing has changed
-  oeffnen_.FileName = gewaehlt;
+  if (!feld_.Laden(pfad)) return;  // cancelled: nothing has changed
+  oeffnen_.FileName = pfad;
 }
 
 void TDokument::Verwerfen() {

@@ -46,6 +46,9 @@ class TDokument {
 
   // Runs the open dialog and loads the chosen file.
   void Oeffnen();
+  // Loads the file at pfad, a full path, as a confirmed open dialog would
+  // have chosen it.
+  void Laden(const QString& pfad);
 
   // The new document: no text, no file names. The dialogs keep their file
   // type and default extension.

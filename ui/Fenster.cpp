@@ -1,5 +1,9 @@
 #include "Fenster.h"
 
+#include <QFileInfo>
+#include <QTimer>
+
+#include "Ausfuehren.h"
 #include "Hauptfenster.h"
 #include "Hilfefenster.h"
 #include "Hinweisfenster.h"
@@ -29,6 +33,14 @@ void Weg(T*& fenster) {
   fenster = nullptr;
 }
 }  // namespace
+
+void StartdateiOeffnen(const QString& name) {
+  // Within the event loop, so that the end of the session can end a long
+  // load as it ends any other work.
+  QTimer::singleShot(0, Programmfenster, [pfad = QFileInfo(name).absoluteFilePath()] {
+    Ausfuehren([&] { Programmfenster->Dokument.Laden(pfad); });
+  });
+}
 
 void FensterZerstoeren() {
   Weg(FormSpeichern2);

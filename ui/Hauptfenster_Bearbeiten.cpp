@@ -9,12 +9,11 @@ namespace umlautix {
 
 void TProgrammfenster::ZeilenzaehlerClick(QObject*) {
   int zeilen = 0;
-  qsizetype zeichen = 0;
   {
     const Wartecursor warten;
-    zeilen = TextFeld->ZeilenAnzahl();
-    zeichen = TextFeld->TextLaenge();
+    if (!TextFeld->ZeilenZaehlen(zeilen)) return;  // cancelled: no window
   }
+  const qsizetype zeichen = TextFeld->TextLaenge();
   ZeilenFenster->ZeilenZaehlerLabel->SetText(QString::number(zeilen) +
                                              QStringLiteral(" Zeilen\r") +
                                              QString::number(zeichen) +

@@ -33,6 +33,8 @@ class Datei {
 
 std::string BlockweiseLesen(const std::string& pfad, std::size_t block, std::size_t hoechstens) {
   TextdateiLeser leser(pfad, hoechstens);
+  while (leser.Zaehlen(block)) {
+  }
   std::string text;
   while (leser.Weiter(text, block)) {
   }
@@ -83,6 +85,12 @@ TEST(TextdateiLeser, MeldetGroesseUndEnde) {
   EXPECT_EQ(text, "ab\r\ncd");
 }
 
+std::string Zeilen(int anzahl, const std::string& zeile) {
+  std::string text;
+  for (int i = 0; i < anzahl; ++i) text += zeile;
+  return text;
+}
+
 struct Grenzfall {
   const char* name;
   std::string bytes;
@@ -90,10 +98,14 @@ struct Grenzfall {
   bool zuGross;
 };
 
+void PrintTo(const Grenzfall& fall, std::ostream* os) { *os << fall.name; }
+
 class LeserGrenze : public ::testing::TestWithParam<Grenzfall> {};
 
 // The limit holds for the file as it is and for the text once its line
-// breaks are CR LF, exactly as for reading at once.
+// breaks are CR LF, exactly as for reading at once. A file that is too
+// large either way is refused when it is opened or counted, before any
+// block is read.
 TEST_P(LeserGrenze, WieLesenAufEinmal) {
   const Grenzfall& fall = GetParam();
   const Datei datei(fall.bytes);
@@ -102,10 +114,12 @@ TEST_P(LeserGrenze, WieLesenAufEinmal) {
               TextdateiLesen(datei.Pfad(), fall.hoechstens));
     return;
   }
-  for (const std::size_t block : {2, 4096}) {
+  for (const std::size_t block : {1, 3, 4096, 1 << 20}) {
     try {
-      BlockweiseLesen(datei.Pfad(), block, fall.hoechstens);
-      ADD_FAILURE() << "no error with blocks of " << block;
+      TextdateiLeser leser(datei.Pfad(), fall.hoechstens);
+      while (leser.Zaehlen(block)) {
+      }
+      ADD_FAILURE() << "counted without an error in blocks of " << block;
     } catch (const TextdateiFehler& fehler) {
       EXPECT_EQ(fehler.art(), Art::Kapazitaet);
     }
@@ -118,7 +132,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Grenzfall{"genau_passend", "abcd", 4, false},
                       Grenzfall{"datei_zu_gross", "abcde", 4, true},
                       Grenzfall{"crlf_genau_passend", "a\r\nb", 4, false},
-                      Grenzfall{"lf_wird_zu_gross", "ab\nc", 4, true}),
+                      Grenzfall{"lf_wird_zu_gross", "ab\nc", 4, true},
+                      Grenzfall{"cr_am_ende_wird_zu_gross", "abc\r", 4, true},
+                      Grenzfall{"cr_lf_cr_genau_passend", "\r\n\r", 4, false},
+                      Grenzfall{"lf_cr_wird_zu_gross", "a\n\r", 4, true},
+                      Grenzfall{"lange_datei_passt", Zeilen(100000, "eine Zeile\r\n"), 1200000, false},
+                      Grenzfall{"lange_datei_lf_zu_gross", Zeilen(100000, "eine Zeile\n"), 1150000, true},
+                      Grenzfall{"lange_datei_cr_passt", Zeilen(100000, "eine Zeile\r"), 1200000, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextdateiLeser, OeffnenScheitertWieLesen) {

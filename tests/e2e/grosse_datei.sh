@@ -1,19 +1,46 @@
 #!/usr/bin/env bash
-# A large file opened as a user opens it. While it goes into the window the
-# program keeps answering (it hands out the clipboard text it holds, which
-# a frozen program cannot), shows its progress and takes no keys; then it
-# holds the file exactly, as saving it back shows.
+# Large files opened as a user opens them: grosse_datei.sh NAME runs one
+# journey. While a file goes into the window the program keeps answering
+# (it hands out the clipboard text it holds, which a frozen program cannot)
+# and shows its progress; what is typed meanwhile changes nothing, Escape
+# cancels, and a cancel returns to the document as it was.
 
 source "$(dirname "$0")/umgebung.sh"
 
 # Loading takes seconds even on a quick machine, longer on a busy one.
 E2E_WARTEZEIT=240
 
-reise_grosse_datei() {
+# gross_anlegen DATEI ZEILEN: a large Windows-1252 file with CR line ends.
+gross_anlegen() {
   local zeile
   zeile=$(printf 'Gr\xf6\xdfe und F\xfc\xdfe: eine Zeile wie viele andere in einer gro\xdfen Datei\r')
   # yes ends through the closed pipe, which pipefail would count as a failure.
-  { yes "$zeile" || true; } | head -n 600000 >"$DATEN/gross.txt"
+  { yes "$zeile" || true; } | head -n "$2" >"$1"
+}
+
+# The progress dialog: the program's second window with its title.
+fortschritt_fenster() {
+  xdotool search --onlyvisible --name '^Umlautix$' 2>/dev/null | grep -vx "$HAUPTFENSTER" | head -n1
+}
+fortschritt_da() { [ -n "$(fortschritt_fenster)" ]; }
+fortschritt_weg() { [ "$(anzahl_sichtbar "Umlautix")" = 1 ]; }
+
+# oeffnen_ueber DATEI: "Öffnen" from a document with text, "Nein" to saving.
+oeffnen_ueber() {
+  tasten ctrl+o
+  aktiv_warten "Bestätigung"
+  tasten alt+n
+  dateidialog "Öffnen" "$1"
+}
+
+rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$PROGRAMM_PID/status"; }
+
+# Keys typed into the progress dialog, space and Enter among them, change
+# nothing: the file goes in whole and holds exactly the file's bytes, as
+# saving it back shows. The dialog's frame offers neither minimise nor
+# maximise.
+reise_laden() {
+  gross_anlegen "$DATEN/gross.txt" 600000
   cp "$DATEN/gross.txt" "$DATEN/original.txt"
 
   programm_starten
@@ -21,41 +48,121 @@ reise_grosse_datei() {
   tasten ctrl+a ctrl+c
   warte_bis zwischenablage_ist "Merkzettel" || fehler "das Programm gibt die Zwischenablage nicht her"
 
-  tasten ctrl+o
-  aktiv_warten "Bestätigung"
-  tasten alt+n
-  dateidialog "Öffnen" "$DATEN/gross.txt"
-  # Keys while the file goes in change nothing.
+  oeffnen_ueber "$DATEN/gross.txt"
+  # Keys sent to the main window while the file goes in change nothing.
   xdotool type --window "$HAUPTFENSTER" --delay 15 "xyz"
+  warte_bis fortschritt_da || fehler "kein Fortschrittsfenster beim Laden; sichtbar: $(fenster_liste)"
+  local dialog aktionen
+  dialog=$(fortschritt_fenster)
+  aktionen=$(xprop -id "$dialog" _NET_WM_ALLOWED_ACTIONS)
+  case "$aktionen" in
+    *MAXIMIZE*) fehler "das Fortschrittsfenster bietet Maximieren an: $aktionen" ;;
+  esac
+  # openbox offers "minimise" whatever the window asks for; the dialog
+  # comes back at once.
+  [ -n "${E2E_PROTOKOLL:-}" ] && mkdir -p "$E2E_PROTOKOLL" &&
+    import -window root "$E2E_PROTOKOLL/grosse_datei_fortschritt.png" 2>/dev/null
+  xdotool windowminimize "$dialog"
+  sleep 0.5
+  warte_bis fortschritt_da || fehler "das minimierte Fortschrittsfenster bleibt weg"
+  # What the user types for the document lands in the progress dialog,
+  # whose "Abbrechen" has the focus.
+  warte_bis aktiv "Umlautix" || fehler "das Fortschrittsfenster wird nicht aktiv"
+  xdotool type --delay 15 "Hallo Welt"
+  tasten Return space KP_Enter
 
-  local antworten=0 fortschritt=0 frist=$((SECONDS + E2E_WARTEZEIT))
-  while [ "$SECONDS" -lt "$frist" ]; do
-    if [ "$(anzahl_sichtbar "Umlautix")" -ge 2 ]; then
-      fortschritt=1
-    elif [ "$fortschritt" = 1 ]; then
-      break  # the progress dialog has gone: the file is in
-    fi
+  local antworten=0
+  while ! fortschritt_weg; do
     [ "$(timeout 3 xclip -o -selection clipboard 2>/dev/null)" = "Merkzettel" ] ||
       fehler "das Programm antwortet beim Laden nicht (Zwischenablage); sichtbar: $(fenster_liste)"
     antworten=$((antworten + 1))
     [ "$antworten" = 3 ] && [ -n "${E2E_PROTOKOLL:-}" ] && mkdir -p "$E2E_PROTOKOLL" &&
       import -window root "$E2E_PROTOKOLL/grosse_datei_laden.png" 2>/dev/null
+    [ "$antworten" -lt $((E2E_WARTEZEIT * 3)) ] || fehler "das Laden endet nicht"
     sleep 0.3
   done
-  [ "$fortschritt" = 1 ] || fehler "kein Fortschrittsfenster beim Laden; sichtbar: $(fenster_liste)"
   [ "$antworten" -ge 2 ] || fehler "nur $antworten Antworten beim Laden"
-  [ "$(anzahl_sichtbar "Umlautix")" = 1 ] || fehler "das Laden endet nicht"
 
   aktiv_warten "Umlautix"
   touch -d '2001-01-01' "$DATEN/gross.txt"
   tasten ctrl+s
-  warte_bis neu_geschrieben "$DATEN/gross.txt" || fehler "Strg+S schreibt nicht"
+  warte_bis neu_geschrieben "$DATEN/gross.txt" || fehler "Strg+S schreibt nicht (das Laden wurde abgebrochen?)"
   warte_bis cmp -s "$DATEN/gross.txt" "$DATEN/original.txt" ||
     fehler "die gespeicherte Datei weicht vom Original ab: $(cmp "$DATEN/gross.txt" "$DATEN/original.txt" 2>&1)"
 }
 
+# Escape cancels the load: the document and its file names stay as they
+# were, whatever was typed before.
+reise_escape() {
+  gross_anlegen "$DATEN/gross.txt" 600000
+  programm_starten
+  tippen "Merkzettel"
+  oeffnen_ueber "$DATEN/gross.txt"
+  warte_bis fortschritt_da || fehler "kein Fortschrittsfenster beim Laden; sichtbar: $(fenster_liste)"
+  warte_bis aktiv "Umlautix" || fehler "das Fortschrittsfenster wird nicht aktiv"
+  xdotool type --delay 15 "Hallo"
+  tasten Escape
+  warte_bis fortschritt_weg || fehler "Escape bricht das Laden nicht ab"
+  aktiv_warten "Umlautix"
+  text_des_programms
+  gleich "Merkzettel" "$KOPIE" "der Text nach Escape"
+  # Still no file name: Strg+S asks where to save.
+  tasten ctrl+s
+  aktiv_warten "Datei Speichern"
+  tasten Escape
+  fenster_weg "Datei Speichern"
+}
+
+# Cancelling a load over a large document returns to it at once, where the
+# user was, and gives back the memory the load took. The document is still
+# the file's, byte for byte.
+reise_abbrechen_gross() {
+  gross_anlegen "$DATEN/alt.txt" 800000
+  cp "$DATEN/alt.txt" "$DATEN/original.txt"
+  gross_anlegen "$DATEN/neu.txt" 3200000
+  programm_starten
+  tasten ctrl+o
+  dateidialog "Öffnen" "$DATEN/alt.txt"
+  warte_bis fortschritt_da || true
+  warte_bis fortschritt_weg || fehler "das erste Laden endet nicht"
+  aktiv_warten "Umlautix"
+  # The user's place: the last line, selected.
+  tasten ctrl+End shift+Up
+  kopieren_aus_programm ctrl+c
+  local auswahl=$KOPIE
+  sleep 1
+  local vorher waehrend nachher anfang dauer
+  vorher=$(rss_kb)
+
+  oeffnen_ueber "$DATEN/neu.txt"
+  warte_bis fortschritt_da || fehler "kein Fortschrittsfenster beim Laden; sichtbar: $(fenster_liste)"
+  sleep 3
+  waehrend=$(rss_kb)
+  anfang=$(date +%s%N)
+  tasten Escape
+  warte_bis fortschritt_weg || fehler "Escape bricht das Laden nicht ab"
+  # The program answers again, the selection as it was.
+  kopieren_aus_programm ctrl+c
+  dauer=$((($(date +%s%N) - anfang) / 1000000))
+  gleich "$auswahl" "$KOPIE" "die Auswahl nach dem Abbrechen"
+  sleep 2
+  nachher=$(rss_kb)
+  echo "Speicher (KB): vorher $vorher, beim Abbrechen $waehrend, danach $nachher; Abbrechen bis zur Antwort $dauer ms"
+  [ "$waehrend" -gt "$vorher" ] || fehler "das Laden nahm keinen Speicher ($vorher -> $waehrend KB)"
+  [ "$nachher" -le $((vorher + vorher / 10)) ] ||
+    fehler "der Speicher des abgebrochenen Ladens bleibt: vorher $vorher KB, danach $nachher KB"
+
+  touch -d '2001-01-01' "$DATEN/alt.txt"
+  tasten ctrl+s
+  warte_bis neu_geschrieben "$DATEN/alt.txt" || fehler "Strg+S schreibt nicht in die alte Datei"
+  warte_bis cmp -s "$DATEN/alt.txt" "$DATEN/original.txt" ||
+    fehler "das alte Dokument weicht ab: $(cmp "$DATEN/alt.txt" "$DATEN/original.txt" 2>&1)"
+}
+
+[ $# -eq 1 ] || { echo "Aufruf: grosse_datei.sh REISE" >&2; exit 2; }
+declare -F "reise_$1" >/dev/null || { echo "keine Reise \"$1\"" >&2; exit 2; }
 [ -x "${UMLAUTIX:-}" ] || { echo "UMLAUTIX nennt kein Programm" >&2; exit 2; }
-e2e_anfang grosse_datei
+e2e_anfang "grosse_datei_$1"
 x_starten
-reise_grosse_datei
-echo "Reise grosse_datei: bestanden"
+"reise_$1"
+echo "Reise grosse_datei_$1: bestanden"

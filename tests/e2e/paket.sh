@@ -71,7 +71,10 @@ done
 ! ldd "$programm" | grep -q 'not found' || fehler "fehlende Bibliotheken: $(ldd "$programm" | grep 'not found')"
 
 desktop-file-validate "$desktop" || fehler "umlautix.desktop ist ungültig"
-gleich "Exec=umlautix" "$(grep '^Exec=' "$desktop")" "Exec im Menüeintrag"
+# A file manager offers the program for text and HTML files and hands it
+# the one file chosen.
+gleich "Exec=umlautix %f" "$(grep '^Exec=' "$desktop")" "Exec im Menüeintrag"
+gleich "MimeType=text/plain;text/html;" "$(grep '^MimeType=' "$desktop")" "MimeType im Menüeintrag"
 gleich "Icon=umlautix" "$(grep '^Icon=' "$desktop")" "Icon im Menüeintrag"
 for kante in 32 48 64 128; do
   symbol="$wurzel/usr/share/icons/hicolor/${kante}x${kante}/apps/umlautix.png"
@@ -82,6 +85,9 @@ done
 # appstreamcli fails on errors and warnings; its hints stay in the log.
 appstreamcli validate --no-net "$metainfo" >"$E2E_DIR/appstream.txt" 2>&1 ||
   fehler "appstreamcli validate: $(cat "$E2E_DIR/appstream.txt")"
+gleich "text/html
+text/plain" "$(sed -n 's:.*<mediatype>\(.*\)</mediatype>.*:\1:p' "$metainfo" | sort)" \
+  "die Medientypen der AppStream-Beschreibung"
 starter=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$metainfo")
 [ -f "$wurzel/usr/share/applications/$starter" ] ||
   fehler "die AppStream-Beschreibung startet \"$starter\", das Paket hat keinen solchen Menüeintrag"

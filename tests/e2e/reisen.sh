@@ -335,6 +335,67 @@ reise_hilfe_kuerzel() {
   sichtbar "Umlautix" || fehler "das Hauptfenster ist weg"
 }
 
+# Started with a file, as a file manager's "Öffnen mit" starts it: a
+# Windows-1252 text opens as the open file, which Strg+S writes back; an
+# HTML file makes the backward conversion warn; a missing file shows the
+# error and leaves the empty document with no file name. A wrong call
+# shows its usage and opens no window.
+ohne_speichern_schliessen() {
+  tasten alt+F4
+  aktiv_warten "Bestätigung"
+  tasten alt+n
+  ende_warten
+}
+
+reise_start_mit_datei() {
+  printf '%b' "$DEUTSCH_CP1252" >"$DATEN/brief.txt"
+  programm_starten "$UMLAUTIX" brief.txt
+  text_des_programms
+  gleich "$(printf '%b' "$DEUTSCH_CP1252" | iconv -f WINDOWS-1252 -t UTF-8 | tr -d '\r')" "$KOPIE" \
+    "die Datei vom Start"
+  tasten ctrl+End
+  tippen "!"
+  touch -d '2001-01-01' "$DATEN/brief.txt"
+  tasten ctrl+s
+  bytes_erwartet "$DATEN/brief.txt" "$DEUTSCH_CP1252!" "Strg+S nach dem Start mit der Datei"
+  ohne_speichern_schliessen
+
+  printf '%b' "$DEUTSCH_HTML" >"$DATEN/seite.html"
+  programm_starten "$UMLAUTIX" "$DATEN/seite.html"
+  menue i "$RUECK"
+  aktiv_warten "Warnung!"
+  tasten alt+n
+  fenster_weg "Warnung!"
+  aktiv_warten "Umlautix"
+  text_des_programms
+  gleich "$(printf '%b' "$DEUTSCH_HTML" | tr -d '\r')" "$KOPIE" "die HTML-Datei nach Nein"
+  ohne_speichern_schliessen
+
+  programm_starten "$UMLAUTIX" fehlt.txt
+  warte_bis fehlerbox_da || fehler "keine Fehlermeldung für die fehlende Datei; sichtbar: $(fenster_liste)"
+  tasten Return
+  warte_bis fehlerbox_weg || fehler "die Fehlermeldung bleibt"
+  aktiv_warten "Umlautix"
+  tippen "neu"
+  tasten ctrl+s
+  # No open file name: Strg+S asks where to save.
+  aktiv_warten "Datei Speichern"
+  tasten Escape
+  fenster_weg "Datei Speichern"
+  datei_da "$DATEN/fehlt.txt" && fehler "fehlt.txt wurde angelegt"
+  ohne_speichern_schliessen
+
+  local rc=0
+  (cd "$DATEN" && "$UMLAUTIX" brief.txt seite.html) >"$E2E_DIR/aufruf.out" 2>"$E2E_DIR/aufruf.err" || rc=$?
+  gleich 2 "$rc" "Exit-Code bei zwei Dateien"
+  gleich "Aufruf: umlautix [DATEI]" "$(cat "$E2E_DIR/aufruf.err")" "Aufrufzeile"
+  [ ! -s "$E2E_DIR/aufruf.out" ] || fehler "auf der Standardausgabe: $(cat "$E2E_DIR/aufruf.out")"
+  rc=0
+  "$UMLAUTIX" --hilfe >/dev/null 2>&1 || rc=$?
+  gleich 2 "$rc" "Exit-Code bei einer Option"
+  gleich 0 "$(anzahl_sichtbar "Umlautix")" "sichtbare Fenster nach falschem Aufruf"
+}
+
 [ $# -eq 1 ] || { echo "Aufruf: reisen.sh REISE" >&2; exit 2; }
 declare -F "reise_$1" >/dev/null || { echo "keine Reise \"$1\"" >&2; exit 2; }
 [ -x "${UMLAUTIX:-}" ] || { echo "UMLAUTIX nennt kein Programm" >&2; exit 2; }

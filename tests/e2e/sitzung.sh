@@ -140,6 +140,65 @@ reise_fehler() {
   bytes_erwartet "$DATEN/brief.txt" "$BRIEF_NEU_CP1252" "beim zweiten Sitzungsende gespeichert"
 }
 
+# A large file that the program, started with it, is still loading when
+# the session ends.
+mit_grosser_datei_starten() {
+  # Loading it takes seconds even on a quick machine.
+  E2E_WARTEZEIT=240
+  verwalter_starten
+  local zeile
+  zeile=$(printf 'Gr\xf6\xdfe und F\xfc\xdfe: eine Zeile wie viele andere in einer gro\xdfen Datei\r\n')
+  { yes "$zeile" || true; } | head -n 3000000 >"$DATEN/gross.txt"
+  cp "$DATEN/gross.txt" "$DATEN/original.txt"
+  programm_starten "$UMLAUTIX" gross.txt
+  verwalter_warten angemeldet
+  warte_bis fortschritt_da || fehler "kein Fortschrittsfenster beim Laden; sichtbar: $(fenster_liste)"
+  touch "$E2E_DIR/vor_dem_ende"
+}
+fortschritt_da() { [ "$(anzahl_sichtbar "Umlautix")" -ge 2 ]; }
+
+# Without interaction the session's end stops the load at once: the
+# program ends within seconds, not after the whole file, and writes nothing.
+reise_ohne_interaktion_beim_laden() {
+  mit_grosser_datei_starten
+  sitzung_beenden none
+  local frist=$((SECONDS + 10))
+  until programm_beendet; do
+    [ "$SECONDS" -lt "$frist" ] || fehler "das Programm lädt weiter, statt mit der Sitzung zu enden"
+    sleep 0.1
+  done
+  sauber_beendet
+  verwalter_hat interaktion && fehler "das Programm bittet um Interaktion"
+  local neu
+  neu=$(neue_dateien "$E2E_DIR/vor_dem_ende")
+  [ -z "$neu" ] || fehler "am Sitzungsende geschrieben: $neu"
+}
+
+# With interaction the session's end is refused while the load runs, and
+# the progress dialog says why; the load goes on to the end, the document
+# is the file, and the next end of the session asks as always.
+reise_interaktion_beim_laden() {
+  mit_grosser_datei_starten
+  sitzung_beenden any
+  verwalter_warten abgebrochen
+  sichtbar "Bestätigung" && fehler "die Frage kommt während des Ladens"
+  [ -n "${E2E_PROTOKOLL:-}" ] && mkdir -p "$E2E_PROTOKOLL" &&
+    import -window root "$E2E_PROTOKOLL/sitzung_interaktion_beim_laden.png" 2>/dev/null
+  warte_bis fortschritt_weg || fehler "das Laden endet nicht"
+  programm_beendet && fehler "das Programm endet trotz der abgelehnten Sitzung"
+  aktiv_warten "Umlautix"
+  touch -d '2001-01-01' "$DATEN/gross.txt"
+  tasten ctrl+s
+  warte_bis neu_geschrieben "$DATEN/gross.txt" || fehler "Strg+S schreibt nicht"
+  warte_bis cmp -s "$DATEN/gross.txt" "$DATEN/original.txt" ||
+    fehler "die Datei weicht nach dem Laden ab: $(cmp "$DATEN/gross.txt" "$DATEN/original.txt" 2>&1)"
+  sitzung_beenden any
+  frage_warten
+  tasten alt+n
+  sauber_beendet
+}
+fortschritt_weg() { [ "$(anzahl_sichtbar "Umlautix")" = 1 ]; }
+
 [ $# -eq 1 ] || { echo "Aufruf: sitzung.sh REISE" >&2; exit 2; }
 declare -F "reise_$1" >/dev/null || { echo "keine Reise \"$1\"" >&2; exit 2; }
 [ -x "${UMLAUTIX:-}" ] || { echo "UMLAUTIX nennt kein Programm" >&2; exit 2; }

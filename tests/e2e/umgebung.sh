@@ -100,15 +100,17 @@ fenstermanager_da() {
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
 
-# programm_starten [BINARY]: the program as a user starts it, with a fresh
-# home folder, in the data folder; waits for the visible main window.
+# programm_starten [BINARY [ARGUMENT...]]: the program as a user starts it,
+# with a fresh home folder, in the data folder; waits for the visible main
+# window.
 programm_starten() {
   local binary=${1:-$UMLAUTIX}
+  [ $# -eq 0 ] || shift
   E2E_LAUF=$((E2E_LAUF + 1))
   local heim="$E2E_DIR/heim$E2E_LAUF"
   mkdir -p "$heim/run"
   chmod 700 "$heim/run"
-  (cd "$DATEN" && HOME="$heim" XDG_RUNTIME_DIR="$heim/run" exec "$binary") \
+  (cd "$DATEN" && HOME="$heim" XDG_RUNTIME_DIR="$heim/run" exec "$binary" "$@") \
     >"$E2E_DIR/programm$E2E_LAUF.log" 2>&1 &
   PROGRAMM_PID=$!
   aktiv_warten "Umlautix"

@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTest>
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "Fortschritt.h"
@@ -14,6 +21,7 @@
 #include "Speicherfenster.h"
 #include "Textdatei.h"
 #include "Umwandlung.h"
+#include "Zeilenzaehler.h"
 
 namespace umlautix {
 namespace {
@@ -112,6 +120,148 @@ TEST_F(GrosseDokumente, WaehrendDesOeffnensNimmtDasHauptfensterNichts) {
   EXPECT_EQ(Feld()->SelStart(), 0);
 }
 
+struct Taste {
+  const char* name;
+  Qt::Key taste;
+  bool bricktAb;
+};
+
+void PrintTo(const Taste& fall, std::ostream* os) { *os << fall.name; }
+
+class TastenBeimOeffnen : public GrosseDokumente, public ::testing::WithParamInterface<Taste> {};
+
+// Keys pressed on the progress dialog while the file goes in: only Escape
+// cancels, as a click on "Abbrechen" does; a space or Enter that the
+// focused button would take as a click, and anything typed for the
+// document, change nothing.
+TEST_P(TastenBeimOeffnen, NurEscapeBrichtAb) {
+  const Taste& fall = GetParam();
+  DokumentVorbereiten();
+  const std::string text = Feld()->GanzerText();
+  const QString offen = Programmfenster->DialogOeffnen.FileName;
+  skript->bestaetigung.push_back(false);
+  skript->oeffnen.push_back(Bestaetigen(pfad));
+  bool gedrueckt = false;
+  QTimer::singleShot(0, [&] {
+    QProgressDialog* dialog = LangeArbeit::Dialog();
+    ASSERT_NE(dialog, nullptr);
+    auto* abbrechen = dialog->findChild<QPushButton*>();
+    ASSERT_NE(abbrechen, nullptr);
+    abbrechen->setFocus();
+    QTest::keyClick(abbrechen, fall.taste);
+    QTest::keyClick(dialog, fall.taste);
+    gedrueckt = true;
+  });
+  Programmfenster->Oeffnen->trigger();
+
+  EXPECT_TRUE(gedrueckt);
+  EXPECT_EQ(Feld()->GanzerText(), fall.bricktAb ? text : dateiText);
+  EXPECT_EQ(Programmfenster->DialogOeffnen.FileName, fall.bricktAb ? offen : pfad);
+  EXPECT_FALSE(LangeArbeit::Laeuft());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tasten, TastenBeimOeffnen,
+    ::testing::Values(Taste{"leertaste", Qt::Key_Space, false},
+                      Taste{"eingabe", Qt::Key_Return, false},
+                      Taste{"eingabe_ziffernblock", Qt::Key_Enter, false},
+                      Taste{"buchstabe", Qt::Key_W, false},
+                      Taste{"escape", Qt::Key_Escape, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+long RssKb() {
+  std::ifstream status("/proc/self/status");
+  std::string zeile;
+  while (std::getline(status, zeile))
+    if (zeile.rfind("VmRSS:", 0) == 0) return std::atol(zeile.c_str() + 6);
+  return -1;
+}
+
+// The memory the program holds once what it let go of is freed.
+long RssNachDemAufraeumen() {
+  QThreadPool::globalInstance()->waitForDone();
+  return RssKb();
+}
+
+// Cancelling the open of a large file over a large document returns to it
+// as it was, in view where the user left it, and gives back the memory the
+// abandoned load took. Giving the old document back to the field used to
+// lay out every one of its lines again, which held on to far more memory
+// than the document itself.
+TEST_F(GrosseDokumente, AbgebrochenesOeffnenUeberGrossemDokumentGibtSpeicherZurueck) {
+  TMemo::SetStueckgroesse(std::size_t{256} << 10);
+  const std::string alt = Zeilen(200000, "eine Zeile eines langen Dokuments ");
+  ASSERT_TRUE(Feld()->ErsetzeGanzenText(alt));
+  std::ofstream(pfad.toStdString(), std::ios::binary | std::ios::trunc) << alt << alt;
+  Feld()->SetSelektion(4000000, 10);
+  Feld()->ensureCursorVisible();
+  Ereignisse();
+  const int oben = Feld()->verticalScrollBar()->value();
+  const int ersteZeile = Feld()->cursorForPosition(QPoint(0, 0)).blockNumber();
+  ASSERT_GT(ersteZeile, 0);
+  const long vorher = RssNachDemAufraeumen();
+
+  skript->bestaetigung.push_back(false);
+  skript->oeffnen.push_back(Bestaetigen(pfad));
+  long waehrend = 0;
+  std::function<void()> beiEinemFuenftel = [&] {
+    QProgressDialog* dialog = LangeArbeit::Dialog();
+    if (!dialog) return;
+    if (dialog->value() < dialog->maximum() / 5) {
+      QTimer::singleShot(1, beiEinemFuenftel);
+      return;
+    }
+    waehrend = RssKb();
+    dialog->findChild<QPushButton*>()->click();
+  };
+  QTimer::singleShot(0, beiEinemFuenftel);
+  Programmfenster->Oeffnen->trigger();
+
+  EXPECT_EQ(Feld()->GanzerText(), alt);
+  EXPECT_EQ(Feld()->SelStart(), 4000000);
+  EXPECT_EQ(Feld()->SelLength(), 10);
+  EXPECT_EQ(Feld()->verticalScrollBar()->value(), oben);
+  EXPECT_EQ(Feld()->cursorForPosition(QPoint(0, 0)).blockNumber(), ersteZeile);
+  EXPECT_TRUE(Programmfenster->DialogOeffnen.FileName.isEmpty());
+  const long nachher = RssNachDemAufraeumen();
+  std::printf("Speicher: vorher %ld KB, beim Abbrechen %ld KB, danach %ld KB\n", vorher,
+              waehrend, nachher);
+  EXPECT_GT(waehrend, vorher) << "cancelled before the load took any memory";
+  EXPECT_LE(nachher, vorher + vorher / 10);
+}
+
+// A file that fits the field as it is but not once its line breaks are
+// CR LF is refused before any of it goes in: its line breaks are counted
+// first, which is quick, instead of being found out at the end of a long
+// load. The document stays as it was.
+TEST_F(GrosseDokumente, ZuGrossMitCrLfWirdVorDemLadenAbgelehnt) {
+  std::string lf;
+  while (lf.size() < 30000) lf += "eine Zeile mit LF am Ende\n";
+  std::ofstream(pfad.toStdString(), std::ios::binary | std::ios::trunc) << lf;
+  DokumentVorbereiten();
+  const std::string text = Feld()->GanzerText();
+  Feld()->SetMaxLength(lf.size() + 10);
+  skript->bestaetigung.push_back(false);
+  skript->oeffnen.push_back(Bestaetigen(pfad));
+  int hoechsterFortschritt = 0;
+  QTimer beobachter;
+  QObject::connect(&beobachter, &QTimer::timeout, [&] {
+    if (QProgressDialog* dialog = LangeArbeit::Dialog())
+      hoechsterFortschritt = std::max(hoechsterFortschritt, dialog->value());
+  });
+  beobachter.start(0);
+
+  Programmfenster->Oeffnen->trigger();
+  beobachter.stop();
+  Feld()->SetMaxLength(TMemo::Kapazitaet);
+
+  EXPECT_EQ(skript->protokoll,
+            QStringList({kFrage, "Öffnen", "Fehler: Text überschreitet Memo-Kapazität."}));
+  EXPECT_LE(hoechsterFortschritt, 20) << "the file went in before it was refused";
+  EXPECT_EQ(Feld()->GanzerText(), text);
+  EXPECT_EQ(Programmfenster->DialogOeffnen.FileName, ordner.path() + "/alt.txt");
+}
+
 using Eintrag = TMenuItem* TProgrammfenster::*;
 
 struct Umwandlung {
@@ -156,6 +306,85 @@ INSTANTIATE_TEST_SUITE_P(
                    &HinMitKlammerFolge, true},
         Umwandlung{"rueck_html_ja", &TProgrammfenster::Rueck, "a.htm", &RueckFolge, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A selection larger than a piece, from the middle of one line to the
+// middle of another, converts in pieces with the event loop running, to
+// what converting it at once gives; the caret ends after it.
+class SelektionUmwandlungen : public GrosseDokumente,
+                              public ::testing::WithParamInterface<Umwandlung> {};
+
+TEST_P(SelektionUmwandlungen, InStueckenWieAufEinmal) {
+  const Umwandlung& fall = GetParam();
+  const std::string text = dateiText + Zeilen(50, "&amp;auml; &lt;b&gt; &Uuml; ");
+  // Most of the text, which goes into a new document, and a third of it,
+  // which is replaced where it stands.
+  for (const auto& [anfang, ende] : {std::pair<std::size_t, std::size_t>{17, text.size() - 23},
+                                     {text.size() / 3 + 5, 2 * text.size() / 3 + 7}}) {
+    SCOPED_TRACE(anfang);
+    Feld()->ErsetzeGanzenText(text);
+    Programmfenster->DialogOeffnen.FileName = ordner.path() + "/" + fall.dateiname;
+    Feld()->SetSelektion(static_cast<qsizetype>(anfang), static_cast<qsizetype>(ende - anfang));
+    bool inStuecken = false;
+    QTimer::singleShot(0, [&] { inStuecken = LangeArbeit::Laeuft(); });
+
+    (Programmfenster->*fall.eintrag)->trigger();
+    if (Hinweis->isVisible()) QTest::mouseClick(Hinweis->Ja, Qt::LeftButton);
+    if (Hinweis2->isVisible()) QTest::mouseClick(Hinweis2->Ja2, Qt::LeftButton);
+
+    const std::string umgewandelt = Umwandeln(text.substr(anfang, ende - anfang), *fall.liste);
+    EXPECT_TRUE(inStuecken);
+    EXPECT_EQ(Feld()->GanzerText(), text.substr(0, anfang) + umgewandelt + text.substr(ende));
+    EXPECT_EQ(Feld()->SelStart(), static_cast<qsizetype>(anfang + umgewandelt.size()));
+    EXPECT_EQ(Feld()->SelLength(), 0);
+    EXPECT_FALSE(Feld()->document()->isUndoAvailable());
+    EXPECT_TRUE(Programmfenster->isEnabled());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Befehle, SelektionUmwandlungen,
+    ::testing::Values(
+        Umwandlung{"hin_selekt_ohne", &TProgrammfenster::HinSelektOhne, "a.html",
+                   &HinOhneKlammerFolge, true},
+        Umwandlung{"hin_selekt_mit", &TProgrammfenster::HinSelektMit, "a.txt",
+                   &HinMitKlammerFolge, true},
+        Umwandlung{"rueck_selekt", &TProgrammfenster::RueckSelekt, "a.txt", &RueckFolge, true},
+        Umwandlung{"hin_selekt_mit_html_ja", &TProgrammfenster::HinSelektMit, "a.html",
+                   &HinMitKlammerFolge, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GrosseDokumente, AbgebrochenesUmwandelnDerSelektionLaesstDenText) {
+  Feld()->ErsetzeGanzenText(dateiText);
+  Feld()->SetSelektion(10, 2000);
+  BeimErstenSchrittAbbrechen();
+  Programmfenster->HinSelektOhne->trigger();
+  EXPECT_EQ(Feld()->GanzerText(), dateiText);
+  EXPECT_EQ(Feld()->SelStart(), 10);
+  EXPECT_EQ(Feld()->SelLength(), 2000);
+}
+
+// "Zeilen zählen" counts a large text in pieces, to the count taken at
+// once; cancelled, it shows no window.
+TEST_F(GrosseDokumente, ZeilenZaehlenInStuecken) {
+  Feld()->ErsetzeGanzenText(dateiText + std::string(3000, 'w') + "\r\n" + dateiText);
+  TMemo::SetStueckgroesse(std::size_t{1} << 30);
+  const int aufEinmal = Feld()->ZeilenAnzahl();
+  TMemo::SetStueckgroesse(64);
+  bool inStuecken = false;
+  QTimer::singleShot(0, [&] { inStuecken = LangeArbeit::Laeuft(); });
+
+  Programmfenster->Zeilenzaehler->trigger();
+  EXPECT_TRUE(inStuecken);
+  EXPECT_TRUE(ZeilenFenster->isVisible());
+  EXPECT_TRUE(ZeilenFenster->ZeilenZaehlerLabel->Caption().startsWith(
+      QString::number(aufEinmal) + " Zeilen\r"));
+  ZeilenFenster->ZeilenZaehlerOK->click();
+
+  BeimErstenSchrittAbbrechen();
+  Programmfenster->Zeilenzaehler->trigger();
+  EXPECT_FALSE(ZeilenFenster->isVisible());
+  EXPECT_TRUE(Programmfenster->isEnabled());
+}
 
 TEST_F(GrosseDokumente, AbgebrochenesUmwandelnLaesstDenText) {
   Feld()->ErsetzeGanzenText(dateiText);

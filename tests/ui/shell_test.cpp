@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -8,9 +12,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <fstream>
 
 #include "Ausfuehren.h"
 #include "Fehler.h"
+#include "Fenster.h"
 #include "Hauptfenster.h"
 #include "Hilfefenster.h"
 #include "Hinweisfenster.h"
@@ -245,6 +251,94 @@ TEST_F(Shell, ClosingTheMainWindowRunsTheCloseQueryAndEndsTheLoop) {
   EXPECT_EQ(abfragen, 1);
   EXPECT_FALSE(Programmfenster->isVisible());
 }
+
+struct Startdatei {
+  const char* name;
+  const char* argument;  // as the command line gives it, relative to the working folder
+  bool oeffnet;
+  bool html;
+};
+
+void PrintTo(const Startdatei& f, std::ostream* os) { *os << f.name; }
+
+const Startdatei kStartdateien[] = {
+    {"windows1252", "brief.txt", true, false},
+    {"html", "seite.html", true, true},
+    {"voller_pfad", "@/brief.txt", true, false},
+    {"fehlt", "fehlt.txt", false, false},
+    {"kein_utf8", "gr\xF6\xDF" "e.txt", false, false},
+    {"ordner", ".", false, false},
+};
+
+class StartMitDatei : public Shell, public ::testing::WithParamInterface<Startdatei> {
+ protected:
+  void SetUp() override {
+    Shell::SetUp();
+    ASSERT_TRUE(ordner.isValid());
+    ASSERT_TRUE(QDir::setCurrent(ordner.path()));
+    for (const char* name : {"brief.txt", "seite.html", "gr\xF6\xDF" "e.txt"})
+      std::ofstream(ordner.path().toStdString() + "/" + name, std::ios::binary)
+          << "Gr\xF6\xDF" "e &amp; F\xFC\xDF" "e\r\nzweite Zeile";
+  }
+  void TearDown() override {
+    QDir::setCurrent(bisher);
+    Shell::TearDown();
+  }
+
+  // The file as the command line names it: bytes, decoded as main decodes them.
+  QString Argument() const {
+    std::string argument = GetParam().argument;
+    if (argument[0] == '@') argument = ordner.path().toStdString() + argument.substr(1);
+    return QFile::decodeName(argument.c_str());
+  }
+
+  struct Ergebnis {
+    std::string text;
+    QString offen;
+    QStringList protokoll;
+  };
+  Ergebnis Jetzt() {
+    Ergebnis e{Programmfenster->TextFeld->GanzerText(), Programmfenster->DialogOeffnen.FileName,
+               skript->protokoll};
+    skript->protokoll.clear();
+    return e;
+  }
+
+  const QString bisher = QDir::currentPath();
+  QTemporaryDir ordner;
+};
+
+// A file named on the command line opens as "Öffnen" opens the same file
+// chosen in its dialog: the same text, the same open file name (a full
+// path, so that the conversions of an HTML file warn and "Speichern"
+// writes there), the same message when it cannot be opened, and then the
+// empty document of a normal start.
+TEST_P(StartMitDatei, OpensTheFileAsTheOpenCommandDoes) {
+  const Startdatei& f = GetParam();
+  const QString pfad = QFileInfo(Argument()).absoluteFilePath();
+  StartdateiOeffnen(Argument());
+  EXPECT_TRUE(Programmfenster->TextFeld->GanzerText().empty()) << "opened before the event loop ran";
+  Ereignisse();
+  const Ergebnis start = Jetzt();
+
+  EXPECT_EQ(start.offen, f.oeffnet ? pfad : QString());
+  EXPECT_EQ(start.text.empty(), !f.oeffnet);
+  EXPECT_EQ(start.protokoll.size(), f.oeffnet ? 0 : 1) << start.protokoll.join("; ").toStdString();
+  EXPECT_EQ(Programmfenster->Dokument.IstHtml(), f.html);
+  EXPECT_TRUE(Programmfenster->isEnabled());
+
+  Programmfenster->Dokument.Verwerfen();
+  skript->oeffnen.push_back(test::Bestaetigen(pfad));
+  Programmfenster->Oeffnen->trigger();
+  Ergebnis befehl = Jetzt();
+  befehl.protokoll.removeFirst();  // the open dialog itself
+  EXPECT_EQ(start.text, befehl.text);
+  EXPECT_EQ(start.offen, befehl.offen);
+  EXPECT_EQ(start.protokoll, befehl.protokoll);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shell, StartMitDatei, ::testing::ValuesIn(kStartdateien),
+                         test::NachName());
 
 }  // namespace
 }  // namespace umlautix
