@@ -636,7 +636,7 @@ namespace {
 class AlleAufSeite final : public Umsetzer {
  public:
   AlleAufSeite(Liste liste, Kodierung kodierung)
-      : alle_(liste, kodierung, false), rueck_(liste == Liste::Rueck) {}
+      : alle_(liste, kodierung, false), rueck_(liste == Liste::Rueck), klammern_(liste == Liste::MitKlammer) {}
 
   std::size_t Umsetzen(std::string_view stueck, Lauf lauf, std::string& aus) override {
     const Umgebung umgebung = lauf.art == Art::WertDoppelt  ? Umgebung::WertDoppelt
@@ -668,9 +668,22 @@ class AlleAufSeite final : public Umsetzer {
     return std::make_unique<AlleAufSeite>(*this);
   }
 
+  // Forward, the bytes that Gesucht looks at. Backwards, every piece adds
+  // to what the run wrote before, which the next piece looks at.
+  bool Wachen(Art art, Wache& wache) const override {
+    if (rueck_) return false;
+    wache = Wache{};
+    wache.hoch = true;
+    wache.zeichen[wache.anzahl++] = '&';
+    if (klammern_ && (art == Art::Text || art == Art::RcDaten))
+      for (const char c : {'"', '<', '>'}) wache.zeichen[wache.anzahl++] = c;
+    return true;
+  }
+
  private:
   Alle alle_;
   bool rueck_;
+  bool klammern_;
   std::string davor_;
 };
 

@@ -149,6 +149,17 @@ class Listen final : public Umsetzer {
 
   std::unique_ptr<Umsetzer> Kopie() const override { return std::make_unique<Listen>(*this); }
 
+  // The bytes that Verdaechtig looks at, or only "&" on the way back.
+  bool Wachen(Art art, Wache& wache) const override {
+    wache = Wache{};
+    wache.zeichen[wache.anzahl++] = '&';
+    if (rueck_) return true;
+    wache.hoch = true;
+    if (klammern_ && IstText(art))
+      for (const char c : {'"', '<', '>'}) wache.zeichen[wache.anzahl++] = c;
+    return true;
+  }
+
   // A whole run forward, by far the most common call, takes the short way:
   // the frame that pieces of a run and the way back need costs more than
   // most runs.

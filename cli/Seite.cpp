@@ -322,7 +322,52 @@ constexpr std::size_t kTiefe = 1024;
 
 }  // namespace
 
-Seite::Seite(Umsetzer& umsetzer) : umsetzer_(umsetzer), zustand_(Z::Daten) {}
+Seite::Seite(Umsetzer& umsetzer) : umsetzer_(umsetzer), zustand_(Z::Daten) {
+  gewacht_ = true;
+  for (std::size_t a = 0; a < std::size(pruefungen_); ++a) {
+    Wache wache;
+    gewacht_ = gewacht_ && umsetzer_.Wachen(static_cast<Art>(a), wache) && wache.anzahl <= 4;
+    if (!gewacht_) return;
+    Pruefung& p = pruefungen_[a];
+    std::memset(p.hoch, wache.hoch ? 0x80 : 0, sizeof p.hoch);
+    // A slot not used repeats one that is, or 0x80 when there is none: a
+    // needless look at a rare byte, never a missed one.
+    for (std::size_t z = 0; z < 4; ++z)
+      std::memset(p.zeichen[z], wache.anzahl == 0 ? 0x80 : wache.zeichen[std::min<std::size_t>(z, wache.anzahl - 1u)], 16);
+    p.anzahl = wache.anzahl;
+  }
+}
+
+bool Seite::Sauber(std::string_view block, std::size_t von, std::size_t bis, Art art) const {
+  const Pruefung& p = pruefungen_[static_cast<std::size_t>(art)];
+  const std::size_t laenge = bis - von;
+#if defined(__SSE2__)
+  auto treffer = [&p](const char* q) {
+    auto laden = [](const void* r) { return _mm_loadu_si128(static_cast<const __m128i*>(r)); };
+    const __m128i v = laden(q);
+    __m128i t = _mm_and_si128(v, laden(p.hoch));
+    for (const auto& z : p.zeichen) t = _mm_or_si128(t, _mm_cmpeq_epi8(v, laden(z)));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(t));
+  };
+  const char* const b = block.data();
+  if (laenge >= 16) {
+    for (std::size_t k = von; k + 16 < bis; k += 16)
+      if (treffer(b + k) != 0) return false;
+    return treffer(b + bis - 16) == 0;
+  }
+  // A short run is read with the bytes beside it in the block, which do
+  // not count.
+  if (von + 16 <= block.size()) return (treffer(b + von) & ((1u << laenge) - 1u)) == 0;
+  if (bis >= 16) return (treffer(b + bis - 16) >> (16 - laenge)) == 0;
+#endif
+  for (std::size_t k = von; k < bis; ++k) {
+    const auto c = static_cast<unsigned char>(block[k]);
+    if (c & p.hoch[0]) return false;
+    for (std::size_t z = 0; z < p.anzahl; ++z)
+      if (c == p.zeichen[z][0]) return false;
+  }
+  return true;
+}
 
 void Seite::Name::Anhaengen(const char* von, std::size_t anzahl) {
   anzahl = std::min(anzahl, kLaenge - laenge_);
@@ -507,33 +552,45 @@ std::size_t Seite::Umwandeln(std::string_view b, bool letzter, std::string& aus)
   std::size_t i = 0;
   std::size_t wortlaut = 0;  // verbatim bytes from here on are not yet in aus
 
-  auto wortlautBis = [&](std::size_t bis) {
+  // Bytes before this that wait to go out are markup already looked at
+  // for wortlautNichtAscii_, or runs that need nothing.
+  std::size_t geprueft = 0;
+  auto pruefen = [&](std::size_t bis) {
     if (!wortlautNichtAscii_) {
       unsigned char oder = 0;
-      for (std::size_t k = wortlaut; k < bis; ++k) oder |= static_cast<unsigned char>(b[k]);
+      for (std::size_t k = geprueft; k < bis; ++k) oder |= static_cast<unsigned char>(b[k]);
       wortlautNichtAscii_ = (oder & 0x80) != 0;
     }
+    geprueft = std::max(geprueft, bis);
+  };
+  auto wortlautBis = [&](std::size_t bis) {
+    pruefen(bis);
     aus.append(b.data() + wortlaut, bis - wortlaut);
     wortlaut = bis;
   };
-  // Hands b[von, bis) to the converter; returns where the bytes it left
-  // begin.
+  // Hands b[von, bis) to the converter, unless it needs nothing; returns
+  // where the bytes it left begin.
   auto lauf = [&](std::size_t von, std::size_t bis, Art art, bool ende) {
-    wortlautBis(von);
     std::size_t rest = 0;
-    if (bis > von || ende)
-      rest = umsetzer_.Umsetzen(std::string_view(b.data() + von, bis - von), {art, laufAnfang_, ende}, aus);
+    if (gewacht_ && Sauber(b, von, bis, art)) {
+      pruefen(von);
+      geprueft = bis;
+    } else {
+      wortlautBis(von);
+      if (bis > von || ende)
+        rest = umsetzer_.Umsetzen(std::string_view(b.data() + von, bis - von), {art, laufAnfang_, ende}, aus);
+      wortlaut = geprueft = bis - rest;
+    }
     if (ende)
       laufAnfang_ = true;
     else if (rest < bis - von)
       laufAnfang_ = false;
-    wortlaut = bis - rest;
     return bis - rest;
   };
   // The block ends before the scanner knows what b[bei...] is: it waits.
   auto warten = [&](std::size_t bei) {
-    wortlautBis(std::max(bei, wortlaut));
-    return n - std::max(bei, wortlaut);
+    wortlautBis(std::max(bei, geprueft));
+    return n - wortlaut;
   };
 
   while (i < n) {

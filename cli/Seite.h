@@ -33,6 +33,14 @@ struct Lauf {
   bool ende;
 };
 
+// The bytes a converter may change in a run of one kind, or hold back at
+// the end of a piece of it.
+struct Wache {
+  bool hoch = false;        // every byte from 0x80 on
+  std::uint8_t anzahl = 0;  // how many of `zeichen` count
+  char zeichen[4] = {};
+};
+
 // Turns runs of text and attribute values into their output. One object
 // per input: it may keep state from piece to piece.
 class Umsetzer {
@@ -51,6 +59,19 @@ class Umsetzer {
   // must not depend on Lauf::anfang in text (a piece may begin in the
   // middle of a run of text).
   virtual std::unique_ptr<Umsetzer> Kopie() const { return nullptr; }
+
+  // Which bytes of a run of `art` the converter may touch at all, if it
+  // can say. The scanner then hands it only pieces that hold one of them
+  // and copies the others itself, with the markup around them, in one
+  // go: most runs of a page need nothing, and a call for each costs more
+  // than the run. A piece without any of these bytes must come out as it
+  // went in, nothing held back, and must not change the converter's
+  // state.
+  virtual bool Wachen(Art art, Wache& wache) const {
+    static_cast<void>(art);
+    static_cast<void>(wache);
+    return false;
+  }
 };
 
 constexpr std::size_t kUmsetzerRueckhalt = 40;
@@ -140,7 +161,17 @@ class Seite {
   bool TabelleOffen();
   void Oeffnen(Element element);
 
+  // A converter's Wache, ready for 16 bytes at a time.
+  struct Pruefung {
+    alignas(16) unsigned char hoch[16];
+    alignas(16) unsigned char zeichen[4][16];
+    std::uint8_t anzahl;
+  };
+  bool Sauber(std::string_view block, std::size_t von, std::size_t bis, Art art) const;
+
   Umsetzer& umsetzer_;
+  bool gewacht_ = false;  // the converter named its bytes for each Art
+  Pruefung pruefungen_[5];
   Zustand zustand_;
   bool laufAnfang_ = true;       // the next byte of a run begins it
   bool endTag_ = false;          // the tag being read is an end tag
