@@ -345,8 +345,10 @@ bool Seite::Sauber(std::string_view block, std::size_t von, std::size_t bis, Art
   auto treffer = [&p](const char* q) {
     auto laden = [](const void* r) { return _mm_loadu_si128(static_cast<const __m128i*>(r)); };
     const __m128i v = laden(q);
-    __m128i t = _mm_and_si128(v, laden(p.hoch));
-    for (const auto& z : p.zeichen) t = _mm_or_si128(t, _mm_cmpeq_epi8(v, laden(z)));
+    __m128i t = _mm_or_si128(_mm_and_si128(v, laden(p.hoch)), _mm_cmpeq_epi8(v, laden(p.zeichen[0])));
+    // Most runs are looked at for one byte besides those from 0x80 on.
+    if (p.anzahl > 1)
+      for (std::size_t z = 1; z < 4; ++z) t = _mm_or_si128(t, _mm_cmpeq_epi8(v, laden(p.zeichen[z])));
     return static_cast<std::uint32_t>(_mm_movemask_epi8(t));
   };
   const char* const b = block.data();
