@@ -338,7 +338,9 @@ Seite::Seite(Umsetzer& umsetzer) : umsetzer_(umsetzer), zustand_(Z::Daten) {
   }
 }
 
-bool Seite::Sauber(std::string_view block, std::size_t von, std::size_t bis, Art art) const {
+// Inline in Umwandeln's loop: most runs are shorter than a call costs.
+__attribute__((always_inline)) inline bool Seite::Sauber(std::string_view block, std::size_t von,
+                                                         std::size_t bis, Art art) const {
   const Pruefung& p = pruefungen_[static_cast<std::size_t>(art)];
   const std::size_t laenge = bis - von;
 #if defined(__SSE2__)
@@ -572,7 +574,7 @@ std::size_t Seite::Umwandeln(std::string_view b, bool letzter, std::string& aus)
   };
   // Hands b[von, bis) to the converter, unless it needs nothing; returns
   // where the bytes it left begin.
-  auto lauf = [&](std::size_t von, std::size_t bis, Art art, bool ende) {
+  auto lauf = [&](std::size_t von, std::size_t bis, Art art, bool ende) __attribute__((always_inline)) {
     std::size_t rest = 0;
     if (gewacht_ && Sauber(b, von, bis, art)) {
       pruefen(von);
