@@ -12,8 +12,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Alle.h"
@@ -34,13 +36,11 @@ std::string Name(Liste liste, bool alle = false) {
 }
 
 // The page through Seite in the given pieces, each tail carried in front of
-// the next piece as the filter does it; with `alle`, as --alle converts.
-// `wortlaut` learns whether bytes outside ASCII stood where nothing changes.
-std::string Umwandeln(const std::string& seite, Liste liste, Kodierung kodierung,
-                      const std::vector<std::size_t>& schnitte = {}, bool alle = false,
-                      bool* wortlaut = nullptr) {
-  const auto umsetzer = alle ? AlleUmsetzer(liste, kodierung) : ListenUmsetzer(liste, kodierung);
-  Seite scanner(*umsetzer);
+// the next piece as the filter does it. `wortlaut` learns whether bytes
+// outside ASCII stood where nothing changes.
+std::string Umwandeln(const std::string& seite, Umsetzer& umsetzer, const std::vector<std::size_t>& schnitte,
+                      bool* wortlaut) {
+  Seite scanner(umsetzer);
   std::string ergebnis, offen, aus;
   std::size_t von = 0;
   for (std::size_t k = 0; k <= schnitte.size(); ++k) {
@@ -55,6 +55,14 @@ std::string Umwandeln(const std::string& seite, Liste liste, Kodierung kodierung
   }
   if (wortlaut != nullptr) *wortlaut = scanner.WortlautNichtAscii();
   return ergebnis;
+}
+
+std::string Umwandeln(const std::string& seite, Liste liste, Kodierung kodierung,
+                      const std::vector<std::size_t>& schnitte = {}, bool alle = false,
+                      bool* wortlaut = nullptr) {
+  // With `alle`, as --alle converts.
+  const auto umsetzer = alle ? AlleUmsetzer(liste, kodierung) : ListenUmsetzer(liste, kodierung);
+  return Umwandeln(seite, *umsetzer, schnitte, wortlaut);
 }
 
 bool NurAscii(const std::string& s) {
@@ -495,6 +503,47 @@ TEST(Seite, PiecesOfAnySizeGiveTheSameAsTheWholePage) {
                   Umwandeln(seite, liste, Kodierung::Utf8, {}, alle))
             << Name(liste, alle) << "\n" << seite;
       }
+  }
+}
+
+// A converter as it is, except that it does not name its bytes: the
+// scanner then hands it every run.
+class JederLauf final : public Umsetzer {
+ public:
+  explicit JederLauf(std::unique_ptr<Umsetzer> innen) : innen_(std::move(innen)) {}
+  std::size_t Umsetzen(std::string_view stueck, Lauf lauf, std::string& aus) override {
+    return innen_->Umsetzen(stueck, lauf, aus);
+  }
+
+ private:
+  std::unique_ptr<Umsetzer> innen_;
+};
+
+TEST(Seite, RunsLeftToTheScannerComeOutAsTheConverterWouldWriteThem) {
+  for (unsigned saat = 1; saat <= 200; ++saat) {
+    std::mt19937 zufall(saat);
+    std::string roh = Zufallsseite(saat).Machen();
+    // These pages have an "&" in nearly every run; every other one without
+    // any has many runs that need nothing, and some that need only a
+    // letter.
+    if (saat % 2 == 0) roh.erase(std::remove(roh.begin(), roh.end(), '&'), roh.end());
+    const Kodierung kodierung = saat % 4 < 2 ? Kodierung::Utf8 : Kodierung::Cp1252;
+    const std::string seite = kodierung == Kodierung::Utf8 ? Utf8(roh, Kodierung::Cp1252) : roh;
+    // Whole, and in pieces short enough to cut runs and hold their tails.
+    std::vector<std::size_t> schnitte;
+    for (std::size_t bei = 0; (bei += std::uniform_int_distribution<std::size_t>(1, 40)(zufall)) < seite.size();)
+      schnitte.push_back(bei);
+    for (const auto& teile : {std::vector<std::size_t>{}, schnitte})
+      for (const bool alle : {false, true})
+        for (const Liste liste : kListen) {
+          auto machen = [&] { return alle ? AlleUmsetzer(liste, kodierung) : ListenUmsetzer(liste, kodierung); };
+          const auto benannt = machen();
+          JederLauf jeder(machen());
+          bool wortlautBenannt = false, wortlautJeder = false;
+          EXPECT_EQ(Umwandeln(seite, *benannt, teile, &wortlautBenannt), Umwandeln(seite, jeder, teile, &wortlautJeder))
+              << Name(liste, alle) << ", " << teile.size() + 1 << " pieces\n" << seite;
+          EXPECT_EQ(wortlautBenannt, wortlautJeder) << Name(liste, alle) << "\n" << seite;
+        }
   }
 }
 
