@@ -332,8 +332,10 @@ Seite::Seite(Umsetzer& umsetzer) : umsetzer_(umsetzer), zustand_(Z::Daten) {
     std::memset(p.hoch, wache.hoch ? 0x80 : 0, sizeof p.hoch);
     // A slot not used repeats one that is, or 0x80 when there is none: a
     // needless look at a rare byte, never a missed one.
-    for (std::size_t z = 0; z < 4; ++z)
-      std::memset(p.zeichen[z], wache.anzahl == 0 ? 0x80 : wache.zeichen[std::min<std::size_t>(z, wache.anzahl - 1u)], 16);
+    for (std::size_t z = 0; z < 4; ++z) {
+      const char c = wache.anzahl == 0 ? '\x80' : wache.zeichen[std::min<std::size_t>(z, wache.anzahl - 1u)];
+      std::memset(p.zeichen[z], c, sizeof p.zeichen[z]);
+    }
     p.anzahl = wache.anzahl;
   }
 }
