@@ -24,6 +24,7 @@
 
 #include "Textdatei.h"
 #include "Umwandlung.h"
+#include "../sanitizer.h"
 
 namespace {
 
@@ -749,8 +750,10 @@ TEST(Befehl, ALargeFileInAFolderThatMayNotBeWrittenIsRewrittenLikeASmallOne) {
   EXPECT_EQ(Inhalt(ordner / "fest" / "klein.txt"), "&auml;");
   EXPECT_TRUE(Inhalt(ordner / "fest" / "gross.txt") ==
               umlautix::Umwandeln(Gross(3000000), umlautix::HinOhneKlammerFolge));
+#ifndef UMLAUTIX_UNTER_SANITIZER
   // ru_maxrss is in KiB; the converted file alone is 102 MB.
   EXPECT_LT(verbrauch.ru_maxrss, 64 * 1024) << "the result was held or mapped whole";
+#endif
 }
 
 // Real signals at several moments of a save: whenever it ends, the folder

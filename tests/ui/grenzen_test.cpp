@@ -33,15 +33,7 @@
 #include "Programm.h"
 #include "Wartecursor.h"
 
-// An address-space limit and the sanitizers' shadow memory exclude each other.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define UMLAUTIX_OHNE_SPEICHERGRENZE 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || \
-    __has_feature(thread_sanitizer)
-#define UMLAUTIX_OHNE_SPEICHERGRENZE 1
-#endif
-#endif
+#include "../sanitizer.h"
 
 namespace umlautix {
 namespace {
@@ -189,7 +181,7 @@ void UnterSpeichergrenze(Speicherbefehl befehl, const QString& ordner) {
 }
 
 TEST_P(Speicher, CommandFailsCleanlyAndTheProgramGoesOn) {
-#ifdef UMLAUTIX_OHNE_SPEICHERGRENZE
+#ifdef UMLAUTIX_UNTER_SANITIZER
   GTEST_SKIP() << "no address-space limit under the sanitizers";
 #endif
   GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -22,6 +22,7 @@
 #include "Textdatei.h"
 #include "Umwandlung.h"
 #include "Zeilenzaehler.h"
+#include "../sanitizer.h"
 
 namespace umlautix {
 namespace {
@@ -227,7 +228,9 @@ TEST_F(GrosseDokumente, AbgebrochenesOeffnenUeberGrossemDokumentGibtSpeicherZuru
   std::printf("Speicher: vorher %ld KB, beim Abbrechen %ld KB, danach %ld KB\n", vorher,
               waehrend, nachher);
   EXPECT_GT(waehrend, vorher) << "cancelled before the load took any memory";
+#ifndef UMLAUTIX_UNTER_SANITIZER
   EXPECT_LE(nachher, vorher + vorher / 10);
+#endif
 }
 
 // A file that fits the field as it is but not once its line breaks are
