@@ -12,7 +12,7 @@
 #include "Entitaeten.h"
 #include "Filter.h"
 #include "Strom.h"
-#include "testdatei.h"
+#include "filterhilfen.h"
 
 namespace umlautix::cli {
 namespace {
@@ -89,28 +89,6 @@ std::string Einmal(const Filter& filter, const std::string& text) {
   std::string aus;
   filter.Umwandeln(text, true, aus);
   return aus;
-}
-
-// Feeds `text` through the filter cut at `schnitte`, the way a reader does:
-// the tail a block leaves goes in front of the next one.
-std::string InBloecken(const Filter& filter, const std::string& text, std::vector<std::size_t> schnitte) {
-  schnitte.push_back(text.size());
-  std::string ergebnis, rest, aus;
-  std::size_t von = 0;
-  for (std::size_t i = 0; i < schnitte.size(); ++i) {
-    const std::size_t bis = std::max(von, schnitte[i]);
-    const std::string block = rest + text.substr(von, bis - von);
-    const bool letzter = i + 1 == schnitte.size();
-    const std::size_t halt = filter.Umwandeln(block, letzter, aus);
-    EXPECT_LT(halt, kLaengsteReferenz);
-    // The threads of the reader find the tail from the last bytes alone.
-    if (!letzter)
-      EXPECT_EQ(halt, filter.Rueckhalt(block.substr(block.size() - std::min(block.size(), kLaengsteReferenz - 1))));
-    ergebnis += aus;
-    rest = block.substr(block.size() - halt);
-    von = bis;
-  }
-  return ergebnis;
 }
 
 std::vector<std::size_t> Schnitte(std::mt19937& zufall, std::size_t laenge) {

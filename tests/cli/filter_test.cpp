@@ -27,7 +27,7 @@
 #include "Parallel.h"
 #include "Strom.h"
 #include "Umwandlung.h"
-#include "testdatei.h"
+#include "filterhilfen.h"
 
 // Non-ASCII bytes are written as escapes: in Windows-1252 E4 is ä, C4 Ä,
 // F6 ö, D6 Ö, FC ü, DC Ü, DF ß; in UTF-8 ä is C3 A4.
@@ -39,30 +39,6 @@ const Folge& FolgeVon(Liste liste) {
   return liste == Liste::OhneKlammer  ? HinOhneKlammerFolge
          : liste == Liste::MitKlammer ? HinMitKlammerFolge
                                       : RueckFolge;
-}
-
-// Feeds `text` through the filter cut at `schnitte`, the way a reader does:
-// the tail a block leaves goes in front of the next one.
-std::string InBloecken(const Filter& filter, const std::string& text, std::vector<std::size_t> schnitte) {
-  schnitte.push_back(text.size());
-  std::string ergebnis, rest, aus;
-  std::size_t von = 0;
-  for (std::size_t i = 0; i < schnitte.size(); ++i) {
-    const std::size_t bis = std::max(von, schnitte[i]);
-    const std::string block = rest + text.substr(von, bis - von);
-    const bool letzter = i + 1 == schnitte.size();
-    const std::size_t halt = filter.Umwandeln(block, letzter, aus);
-    EXPECT_LT(halt, kLaengsteReferenz);
-    // The threads that read side by side find the tail from the last bytes
-    // alone.
-    if (!letzter)
-      EXPECT_EQ(halt, filter.Rueckhalt(std::string_view(block).substr(
-                          block.size() - std::min(block.size(), kLaengsteReferenz - 1))));
-    ergebnis += aus;
-    rest = block.substr(block.size() - halt);
-    von = bis;
-  }
-  return ergebnis;
 }
 
 // One piece of a random text: its bytes in Windows-1252 and in UTF-8. Code
