@@ -194,7 +194,9 @@ std::size_t Folgebytes(std::string_view text) {
 // cut into pieces of `stueck` bytes, each checked alone, on `faeden`
 // threads, from the first character that begins in it to the first that
 // begins in the next; then the results are joined in order. The last piece
-// reads on to the end of the file, should it have grown.
+// reads on to the end of the file, should it have grown. The pieces are
+// taken from the end backwards: the file's beginning, which the conversion
+// reads right after, is then the part still in the processor's cache.
 bool RestPruefen(int fd, off_t von, off_t groesse, std::size_t stueck, unsigned faeden, Utf8Pruefer& pruefer) {
   const std::size_t anzahl =
       groesse > von ? (static_cast<std::size_t>(groesse - von) + stueck - 1) / stueck : 1;
@@ -208,7 +210,8 @@ bool RestPruefen(int fd, off_t von, off_t groesse, std::size_t stueck, unsigned 
   auto arbeiter = [&] {
     try {
       Puffer puffer(stueck + 3);
-      for (std::size_t t; !aufhoeren && (t = naechstes++) < anzahl;) {
+      for (std::size_t k; !aufhoeren && (k = naechstes++) < anzahl;) {
+        const std::size_t t = anzahl - 1 - k;
         const bool letztes = t + 1 == anzahl;
         const off_t stelle = von + static_cast<off_t>(t * stueck);
         const std::size_t n = LesenAb(fd, puffer.daten(), stueck + 3, stelle);
