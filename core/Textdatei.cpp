@@ -320,7 +320,9 @@ void DateiUeberschreiben(Deskriptor& datei, const Textquelle& text, const Vergle
     // always was.
     if (fehler != 0 && fehler != EOPNOTSUPP && fehler != ENOSYS && fehler != EBADF) {
       // Whatever the reservation appended goes again; the old text is whole.
-      (void)::ftruncate(fd, st.st_size);
+      // Should that fail too, the reservation's error is still the one to
+      // report.
+      if (::ftruncate(fd, st.st_size) != 0) errno = fehler;
       throw TextdateiFehler(Art::Schreiben, fehler);
     }
   }
