@@ -322,11 +322,11 @@ constexpr std::size_t kTiefe = 1024;
 
 }  // namespace
 
-Seite::Seite(Umsetzer& umsetzer) : umsetzer_(umsetzer), zustand_(Z::Daten) {
+Seite::Seite(Umsetzer& umsetzer) : umsetzer_(&umsetzer), zustand_(Z::Daten) {
   gewacht_ = true;
   for (std::size_t a = 0; a < std::size(pruefungen_); ++a) {
     Wache wache;
-    gewacht_ = gewacht_ && umsetzer_.Wachen(static_cast<Art>(a), wache) && wache.anzahl <= 4;
+    gewacht_ = gewacht_ && umsetzer_->Wachen(static_cast<Art>(a), wache) && wache.anzahl <= 4;
     if (!gewacht_) return;
     Pruefung& p = pruefungen_[a];
     std::memset(p.hoch, wache.hoch ? 0x80 : 0, sizeof p.hoch);
@@ -341,9 +341,15 @@ Seite::Seite(Umsetzer& umsetzer) : umsetzer_(umsetzer), zustand_(Z::Daten) {
 }
 
 // Inline in Umwandeln's loop: most runs are shorter than a call costs.
+const Seite::Pruefung Seite::kHoch = [] {
+  Pruefung p{};
+  std::memset(p.hoch, 0x80, sizeof p.hoch);
+  std::memset(p.zeichen, 0x80, sizeof p.zeichen);
+  return p;
+}();
+
 __attribute__((always_inline)) inline bool Seite::Sauber(std::string_view block, std::size_t von,
-                                                         std::size_t bis, Art art) const {
-  const Pruefung& p = pruefungen_[static_cast<std::size_t>(art)];
+                                                         std::size_t bis, const Pruefung& p) {
   const std::size_t laenge = bis - von;
 #if defined(__SSE2__)
   auto treffer = [&p](const char* q) {
@@ -373,6 +379,12 @@ __attribute__((always_inline)) inline bool Seite::Sauber(std::string_view block,
       if (c == p.zeichen[z][0]) return false;
   }
   return true;
+}
+
+// Out of the scanner's loop: once a page has such a byte, it is never
+// called again.
+__attribute__((noinline)) void Seite::WortlautPruefen(std::string_view block, std::size_t von, std::size_t bis) {
+  wortlautNichtAscii_ = !Sauber(block, von, bis, kHoch);
 }
 
 void Seite::Name::Anhaengen(const char* von, std::size_t anzahl) {
@@ -407,6 +419,18 @@ bool Seite::TabelleOffen() {
   // One may be open below where this scanner began.
   untenGesucht_ = true;
   return false;
+}
+
+void Seite::Protokollieren(bool nichtAscii) {
+  std::vector<Element> offen = std::move(offen_);
+  std::vector<Ereignis> ereignisse = std::move(ereignisse_);
+  *this = Seite(*umsetzer_);
+  offen_ = std::move(offen);
+  offen_.clear();
+  ereignisse_ = std::move(ereignisse);
+  ereignisse_.clear();
+  protokoll_ = true;
+  wortlautNichtAscii_ = nichtAscii;
 }
 
 bool Seite::Neutral() const {
@@ -561,12 +585,8 @@ std::size_t Seite::Umwandeln(std::string_view b, bool letzter, std::string& aus)
   // Bytes before this that wait to go out are markup already looked at
   // for wortlautNichtAscii_, or runs that need nothing.
   std::size_t geprueft = 0;
-  auto pruefen = [&](std::size_t bis) {
-    if (!wortlautNichtAscii_) {
-      unsigned char oder = 0;
-      for (std::size_t k = geprueft; k < bis; ++k) oder |= static_cast<unsigned char>(b[k]);
-      wortlautNichtAscii_ = (oder & 0x80) != 0;
-    }
+  auto pruefen = [&](std::size_t bis) __attribute__((always_inline)) {
+    if (!wortlautNichtAscii_ && bis > geprueft) WortlautPruefen(b, geprueft, bis);
     geprueft = std::max(geprueft, bis);
   };
   auto wortlautBis = [&](std::size_t bis) {
@@ -578,13 +598,18 @@ std::size_t Seite::Umwandeln(std::string_view b, bool letzter, std::string& aus)
   // where the bytes it left begin.
   auto lauf = [&](std::size_t von, std::size_t bis, Art art, bool ende) __attribute__((always_inline)) {
     std::size_t rest = 0;
-    if (gewacht_ && Sauber(b, von, bis, art)) {
-      pruefen(von);
-      geprueft = bis;
+    const Pruefung& p = pruefungen_[static_cast<std::size_t>(art)];
+    if (gewacht_ && Sauber(b, von, bis, p)) {
+      // A run that holds no byte from 0x80 on is looked at again with the
+      // markup around it: one look instead of one for each side.
+      if (!p.hoch[0]) {
+        pruefen(von);
+        geprueft = bis;
+      }
     } else {
       wortlautBis(von);
       if (bis > von || ende)
-        rest = umsetzer_.Umsetzen(std::string_view(b.data() + von, bis - von), {art, laufAnfang_, ende}, aus);
+        rest = umsetzer_->Umsetzen(std::string_view(b.data() + von, bis - von), {art, laufAnfang_, ende}, aus);
       wortlaut = geprueft = bis - rest;
     }
     if (ende)
