@@ -263,15 +263,16 @@ constexpr Eintrag kElemente[] = {
     {"xmp", kKeinInhalt | kBesonders | kRoh},
 };
 
+std::uint64_t Wort(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
 // Two names of kLaenge bytes, zero after their ends, in whole words.
 bool GleicheBytes(const char* a, const char* b) {
   std::uint64_t unterschied = 0;
-  for (std::size_t k = 0; k < 32; k += 8) {
-    std::uint64_t x, y;
-    std::memcpy(&x, a + k, 8);
-    std::memcpy(&y, b + k, 8);
-    unterschied |= x ^ y;
-  }
+  for (std::size_t k = 0; k < 32; k += 8) unterschied |= Wort(a + k) ^ Wort(b + k);
   return unterschied == 0;
 }
 
@@ -281,32 +282,39 @@ class Elementtabelle {
  public:
   Elementtabelle() {
     for (const Eintrag& e : kElemente) {
-      std::size_t platz = Streuwert(e.name);
+      char name[kName] = {};
+      std::memcpy(name, e.name.data(), e.name.size());
+      std::size_t platz = Streuwert(name, e.name.size());
       while (plaetze_[platz].laenge != 0) platz = (platz + 1) % kPlaetze;
-      std::memcpy(plaetze_[platz].name, e.name.data(), e.name.size());
-      plaetze_[platz].laenge = e.name.size();
+      std::memcpy(plaetze_[platz].name, name, kName);
+      plaetze_[platz].laenge = static_cast<std::uint32_t>(e.name.size());
       plaetze_[platz].eigenschaften = e.eigenschaften;
     }
   }
   // `name` is followed by zeros up to 32 bytes.
   std::uint32_t Eigenschaften(std::string_view name) const {
-    if (name.empty()) return 0;
-    for (std::size_t platz = Streuwert(name); plaetze_[platz].laenge != 0; platz = (platz + 1) % kPlaetze)
-      if (plaetze_[platz].laenge == name.size() && GleicheBytes(plaetze_[platz].name, name.data()))
-        return plaetze_[platz].eigenschaften;
+    if (name.empty() || name.size() > kName) return 0;
+    const char* const p = name.data();
+    for (std::size_t platz = Streuwert(p, name.size()); plaetze_[platz].laenge != 0; platz = (platz + 1) % kPlaetze) {
+      const Platz& q = plaetze_[platz];
+      if (q.laenge == name.size() && ((Wort(q.name) ^ Wort(p)) | (Wort(q.name + 8) ^ Wort(p + 8))) == 0)
+        return q.eigenschaften;
+    }
     return 0;
   }
 
  private:
+  // No element that matters here has a longer name.
+  static constexpr std::size_t kName = 16;
   static constexpr std::size_t kPlaetze = 512;
-  static std::size_t Streuwert(std::string_view name) {
-    const auto erstes = static_cast<unsigned char>(name.front());
-    const auto letztes = static_cast<unsigned char>(name.back());
-    return (name.size() * 97 + erstes * 31 + letztes * 7) % kPlaetze;
+  // Of the first eight bytes and the length: the names differ there.
+  static std::size_t Streuwert(const char* name, std::size_t laenge) {
+    return static_cast<std::size_t>(((Wort(name) + laenge) * 0x9E3779B97F4A7C15u) >> 55);
   }
+  static_assert(kPlaetze == std::size_t{1} << (64 - 55), "Streuwert gives a place in the table");
   struct Platz {
-    char name[32];
-    std::size_t laenge;
+    char name[kName];
+    std::uint32_t laenge;
     std::uint32_t eigenschaften;
   };
   Platz plaetze_[kPlaetze] = {};
@@ -400,7 +408,9 @@ void Seite::Name::Anhaengen(const char* von, std::size_t anzahl) {
 
 bool Seite::Name::operator==(const Name& anderer) const {
   static_assert(kLaenge == 32, "GleicheBytes compares 32 bytes");
-  return laenge_ == anderer.laenge_ && GleicheBytes(daten_, anderer.daten_);
+  if (laenge_ != anderer.laenge_) return false;
+  // Most names fit in one word.
+  return laenge_ <= 8 ? Wort(daten_) == Wort(anderer.daten_) : GleicheBytes(daten_, anderer.daten_);
 }
 
 bool Seite::FremderInhalt() const { return !offen_.empty() && offen_.back().raum != Raum::Html; }
@@ -480,11 +490,6 @@ void Seite::Oeffnen(Element element) {
 
 void Seite::EndTagFertig() {
   const Name& name = tagName_;
-  // Mostly it closes the element opened last.
-  if (!offen_.empty() && offen_.back().raum == Raum::Html && offen_.back().name == name) {
-    offen_.pop_back();
-    return;
-  }
   const std::uint32_t art = EigenschaftenVon(name.Sicht());
   if (art & kGeruest) return;
   std::size_t k = offen_.size();
@@ -520,8 +525,13 @@ void Seite::TagFertig() {
   if (protokoll_) Merken();
   zustand_ = Z::Daten;
   if (endTag_) {
-    // The end of raw text closes just the element that began it.
-    if (!rohEnde_) EndTagFertig();
+    // The end of raw text closes just the element that began it. Mostly
+    // an end tag closes the element opened last.
+    if (rohEnde_) return;
+    if (!offen_.empty() && offen_.back().raum == Raum::Html && offen_.back().name == tagName_)
+      offen_.pop_back();
+    else
+      EndTagFertig();
     return;
   }
   const std::uint32_t art = EigenschaftenVon(tagName_.Sicht());
