@@ -348,7 +348,6 @@ Seite::Seite(Umsetzer& umsetzer) : umsetzer_(&umsetzer), zustand_(Z::Daten) {
   }
 }
 
-// Inline in Umwandeln's loop: most runs are shorter than a call costs.
 const Seite::Pruefung Seite::kHoch = [] {
   Pruefung p{};
   std::memset(p.hoch, 0x80, sizeof p.hoch);
@@ -356,6 +355,7 @@ const Seite::Pruefung Seite::kHoch = [] {
   return p;
 }();
 
+// Inline in Umwandeln's loop: most runs are shorter than a call costs.
 __attribute__((always_inline)) inline bool Seite::Sauber(std::string_view block, std::size_t von,
                                                          std::size_t bis, const Pruefung& p) {
   const std::size_t laenge = bis - von;

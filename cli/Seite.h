@@ -101,16 +101,16 @@ class Seite {
   // never converted.
   bool WortlautNichtAscii() const { return wortlautNichtAscii_; }
 
-  // For reading a page in pieces at once: Protokollieren() sets the
-  // scanner back to a page's beginning, as a new one, and has it record its
-  // tags; it keeps its buffers, so that a thread reads all its pieces with
-  // one. With `nichtAscii` the page is known to have such bytes as
-  // WortlautNichtAscii() names already, and the scanner does not look for
-  // them. A scanner that starts fresh at a piece records its tags. Where this scanner has come to the piece's
-  // beginning and is Neutral(), it would read the piece exactly as the
-  // fresh one did, unless that one met SVG or MathML; Fortsetzen() then
-  // takes over its state at the piece's end, with the stack of open
-  // elements as this scanner's tags and the piece's make it.
+  // For reading a page in pieces at once: Protokollieren() sets a scanner
+  // back to where a new one starts, for a fresh start at a piece, and has
+  // it record its tags; it keeps its buffers, so that a thread reads all
+  // its pieces with one. With `nichtAscii` the page is known to hold bytes
+  // that WortlautNichtAscii() names, and the scanner does not look for
+  // them. Where this scanner has come to the piece's beginning and is
+  // Neutral(), it would read the piece exactly as the fresh one did,
+  // unless that one met SVG or MathML; Fortsetzen() then takes over its
+  // state at the piece's end, with the stack of open elements as this
+  // scanner's tags and the piece's make it.
   void Protokollieren(bool nichtAscii);
   bool Neutral() const;
   bool FremdGesehen() const { return fremdGesehen_; }

@@ -694,7 +694,8 @@ TEST(Seite, ALargePageReadInPiecesOnAllCoresIsConvertedAsInOneStream) {
 // beside text and values full of them, which --alle converts.
 TEST(Seite, ALargePageReadInPiecesIsNamedForMarkupOutsideAsciiWhereverItStands) {
   std::string zeilen;
-  while (zeilen.size() < (std::size_t{3} << 20)) zeilen += "<p title=\"Gr\xFC\xDF" "e\">K\xFCsse &amp; Gr\xFC\xDF" "e</p>\n";
+  while (zeilen.size() < (std::size_t{3} << 20))
+    zeilen += "<p title=\"Gr\xFC\xDF" "e\">K\xFCsse &amp; Gr\xFC\xDF" "e</p>\n";
   struct Fall {
     const char* name;
     const char* markup;
