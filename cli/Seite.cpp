@@ -522,12 +522,12 @@ void Seite::EndTagFertig() {
 }
 
 void Seite::TagFertig() {
-  if (protokoll_) Merken();
   zustand_ = Z::Daten;
   if (endTag_) {
     // The end of raw text closes just the element that began it. Mostly
     // an end tag closes the element opened last.
     if (rohEnde_) return;
+    if (protokoll_) Merken();
     if (!offen_.empty() && offen_.back().raum == Raum::Html && offen_.back().name == tagName_)
       offen_.pop_back();
     else
@@ -535,6 +535,9 @@ void Seite::TagFertig() {
     return;
   }
   const std::uint32_t art = EigenschaftenVon(tagName_.Sicht());
+  // Fortsetzen() follows the record only where the piece held HTML alone,
+  // and there a tag that opens no element changes nothing.
+  if (protokoll_ && !(art & kKeinInhalt)) Merken();
   // Most tags of a page open an HTML element, or none, in HTML.
   if (!FremderInhalt() && !(art & (kSkript | kRoh | kRc | kKlartext | kSvg | kMath | kTabellenteil))) {
     if (!(art & kKeinInhalt)) Oeffnen({tagName_, Raum::Html, false, art});

@@ -660,6 +660,11 @@ TEST(Seite, ALargePageReadInPiecesOnAllCoresIsConvertedAsInOneStream) {
       // With the div closed pieces before, this end tag closes nothing,
       // and the style is SVG's, where text is converted.
       "<svg><g>\n</div><style>\xE4</style>\n</svg>\n",
+      // A piece that closes what an earlier one opened, and opens what a
+      // later one closes: its tags are followed again in order.
+      "<div>\n",
+      "</div><br><span title=\"\xE4\"><img src=x>\n",
+      "<svg><g>\n</span><style>\xE4</style>\n",
   };
   // And some longer than a piece, so that pieces begin inside them.
   std::string kommentar = "<!--\n", skript = "<script>\n";
