@@ -41,20 +41,8 @@ bool Dekodiert(std::string_view nach, bool imWert) {
   return !IstAlnum(nach[laenge]) && nach[laenge] != '=';
 }
 
-// Marks the bytes of a word that are zero with their high bit; the
-// lowest one marked is always a true one.
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first byte in memory is the lowest");
-constexpr std::uint64_t kEinsen = 0x0101010101010101u;
-constexpr std::uint64_t kHoch = 0x8080808080808080u;
-std::uint64_t NullByte(std::uint64_t x) { return (x - kEinsen) & ~x & kHoch; }
-
-// Whether a byte may need a look: not ASCII, an "&", or with " < > one of
-// these.
-bool Verdaechtiges(char c, bool klammern) {
-  return (c & 0x80) != 0 || c == '&' || (klammern && (c == '"' || c == '<' || c == '>'));
-}
-
-// Bit k is set when byte k of the 16 at p may need a look.
+// Bit k is set when byte k of the 16 at p may need a look: not ASCII, an
+// "&", or with " < > one of these.
 std::uint32_t Verdaechtig(const char* p, bool klammern) {
 #if defined(__SSE2__)
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -65,34 +53,13 @@ std::uint32_t Verdaechtig(const char* p, bool klammern) {
   return static_cast<std::uint32_t>(_mm_movemask_epi8(t));
 #else
   std::uint32_t t = 0;
-  for (unsigned k = 0; k < 16; ++k) t |= static_cast<std::uint32_t>(Verdaechtiges(p[k], klammern)) << k;
+  for (unsigned k = 0; k < 16; ++k) {
+    const char c = p[k];
+    const bool verdaechtig = (c & 0x80) != 0 || c == '&' || (klammern && (c == '"' || c == '<' || c == '>'));
+    t |= static_cast<std::uint32_t>(verdaechtig) << k;
+  }
   return t;
 #endif
-}
-
-// Whether no byte of `text` needs a look; the same test as Verdaechtig.
-// A run of 16 bytes or more ends with its last 16, read once more.
-__attribute__((always_inline)) inline bool Sauber(std::string_view text, bool klammern) {
-  const char* const p = text.data();
-  const std::size_t n = text.size();
-  if (n >= 16) {
-    for (std::size_t k = 0; k + 16 < n; k += 16)
-      if (Verdaechtig(p + k, klammern) != 0) return false;
-    return Verdaechtig(p + n - 16, klammern) == 0;
-  }
-  if (n >= 8) {
-    auto wort = [&](const char* q) {
-      std::uint64_t w;
-      std::memcpy(&w, q, 8);
-      std::uint64_t t = (w & kHoch) | NullByte(w ^ (kEinsen * '&'));
-      if (klammern) t |= NullByte(w ^ (kEinsen * '"')) | NullByte(w ^ (kEinsen * '<')) | NullByte(w ^ (kEinsen * '>'));
-      return t == 0;
-    };
-    return wort(p) && wort(p + n - 8);
-  }
-  for (std::size_t k = 0; k < n; ++k)
-    if (Verdaechtiges(p[k], klammern)) return false;
-  return true;
 }
 
 // Copies 16 bytes; the caller has room for them.
@@ -165,7 +132,7 @@ class Listen final : public Umsetzer {
   // most runs.
   std::size_t Umsetzen(std::string_view stueck, Lauf lauf, std::string& aus) override {
     if (!lauf.ende || rueck_) return Zerlegen(stueck, lauf, aus);
-    Hin(stueck, lauf.art, aus);
+    MitErsatz(stueck, lauf.art, aus);
     return 0;
   }
 
@@ -177,16 +144,8 @@ class Listen final : public Umsetzer {
     if (rueck_)
       Rueck(teil, lauf, aus);
     else
-      Hin(teil, lauf.art, aus);
+      MitErsatz(teil, lauf.art, aus);
     return halt;
-  }
-
-  // Most runs need nothing and go out in one append.
-  __attribute__((always_inline)) void Hin(std::string_view text, Art art, std::string& aus) {
-    if (Sauber(text, klammern_ && IstText(art)))
-      aus.append(text.data(), text.size());
-    else
-      MitErsatz(text, art, aus);
   }
 
   // "&" opens everything that can span bytes here, and no reference holds
@@ -202,12 +161,12 @@ class Listen final : public Umsetzer {
     return halt;
   }
 
-  // A run that needs references goes into a buffer of the converter's own,
-  // 16 bytes at a time, a reference in place of each byte it stands for,
-  // and from there into `aus` in a few large appends: a page has short
-  // runs, and an append of its own for every piece between two umlauts
-  // costs more than the run. Kept out of line, so that the runs that need
-  // nothing pay nothing for it.
+  // A run goes into a buffer of the converter's own, 16 bytes at a time, a
+  // reference in place of each byte it stands for, and from there into
+  // `aus` in a few large appends: a page has short runs, and an append of
+  // its own for every piece between two umlauts costs more than the run.
+  // The scanner hands over only runs that hold a byte named in Wachen(),
+  // so a look for one before would be spent.
   __attribute__((noinline)) void MitErsatz(std::string_view text, Art art, std::string& aus) {
     const bool imWert = !IstText(art);
     const std::array<bool, 256>& spezial = imWert ? imWert_ : imText_;

@@ -263,15 +263,16 @@ constexpr Eintrag kElemente[] = {
     {"xmp", kKeinInhalt | kBesonders | kRoh},
 };
 
+std::uint64_t Wort(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
 // Two names of kLaenge bytes, zero after their ends, in whole words.
 bool GleicheBytes(const char* a, const char* b) {
   std::uint64_t unterschied = 0;
-  for (std::size_t k = 0; k < 32; k += 8) {
-    std::uint64_t x, y;
-    std::memcpy(&x, a + k, 8);
-    std::memcpy(&y, b + k, 8);
-    unterschied |= x ^ y;
-  }
+  for (std::size_t k = 0; k < 32; k += 8) unterschied |= Wort(a + k) ^ Wort(b + k);
   return unterschied == 0;
 }
 
@@ -281,32 +282,39 @@ class Elementtabelle {
  public:
   Elementtabelle() {
     for (const Eintrag& e : kElemente) {
-      std::size_t platz = Streuwert(e.name);
+      char name[kName] = {};
+      std::memcpy(name, e.name.data(), e.name.size());
+      std::size_t platz = Streuwert(name, e.name.size());
       while (plaetze_[platz].laenge != 0) platz = (platz + 1) % kPlaetze;
-      std::memcpy(plaetze_[platz].name, e.name.data(), e.name.size());
-      plaetze_[platz].laenge = e.name.size();
+      std::memcpy(plaetze_[platz].name, name, kName);
+      plaetze_[platz].laenge = static_cast<std::uint32_t>(e.name.size());
       plaetze_[platz].eigenschaften = e.eigenschaften;
     }
   }
   // `name` is followed by zeros up to 32 bytes.
   std::uint32_t Eigenschaften(std::string_view name) const {
-    if (name.empty()) return 0;
-    for (std::size_t platz = Streuwert(name); plaetze_[platz].laenge != 0; platz = (platz + 1) % kPlaetze)
-      if (plaetze_[platz].laenge == name.size() && GleicheBytes(plaetze_[platz].name, name.data()))
-        return plaetze_[platz].eigenschaften;
+    if (name.empty() || name.size() > kName) return 0;
+    const char* const p = name.data();
+    for (std::size_t platz = Streuwert(p, name.size()); plaetze_[platz].laenge != 0; platz = (platz + 1) % kPlaetze) {
+      const Platz& q = plaetze_[platz];
+      if (q.laenge == name.size() && ((Wort(q.name) ^ Wort(p)) | (Wort(q.name + 8) ^ Wort(p + 8))) == 0)
+        return q.eigenschaften;
+    }
     return 0;
   }
 
  private:
+  // No element that matters here has a longer name.
+  static constexpr std::size_t kName = 16;
   static constexpr std::size_t kPlaetze = 512;
-  static std::size_t Streuwert(std::string_view name) {
-    const auto erstes = static_cast<unsigned char>(name.front());
-    const auto letztes = static_cast<unsigned char>(name.back());
-    return (name.size() * 97 + erstes * 31 + letztes * 7) % kPlaetze;
+  // Of the first eight bytes and the length: the names differ there.
+  static std::size_t Streuwert(const char* name, std::size_t laenge) {
+    return static_cast<std::size_t>(((Wort(name) + laenge) * 0x9E3779B97F4A7C15u) >> 55);
   }
+  static_assert(kPlaetze == std::size_t{1} << (64 - 55), "Streuwert gives a place in the table");
   struct Platz {
-    char name[32];
-    std::size_t laenge;
+    char name[kName];
+    std::uint32_t laenge;
     std::uint32_t eigenschaften;
   };
   Platz plaetze_[kPlaetze] = {};
@@ -322,11 +330,11 @@ constexpr std::size_t kTiefe = 1024;
 
 }  // namespace
 
-Seite::Seite(Umsetzer& umsetzer) : umsetzer_(umsetzer), zustand_(Z::Daten) {
+Seite::Seite(Umsetzer& umsetzer) : umsetzer_(&umsetzer), zustand_(Z::Daten) {
   gewacht_ = true;
   for (std::size_t a = 0; a < std::size(pruefungen_); ++a) {
     Wache wache;
-    gewacht_ = gewacht_ && umsetzer_.Wachen(static_cast<Art>(a), wache) && wache.anzahl <= 4;
+    gewacht_ = gewacht_ && umsetzer_->Wachen(static_cast<Art>(a), wache) && wache.anzahl <= 4;
     if (!gewacht_) return;
     Pruefung& p = pruefungen_[a];
     std::memset(p.hoch, wache.hoch ? 0x80 : 0, sizeof p.hoch);
@@ -340,10 +348,16 @@ Seite::Seite(Umsetzer& umsetzer) : umsetzer_(umsetzer), zustand_(Z::Daten) {
   }
 }
 
+const Seite::Pruefung Seite::kHoch = [] {
+  Pruefung p{};
+  std::memset(p.hoch, 0x80, sizeof p.hoch);
+  std::memset(p.zeichen, 0x80, sizeof p.zeichen);
+  return p;
+}();
+
 // Inline in Umwandeln's loop: most runs are shorter than a call costs.
 __attribute__((always_inline)) inline bool Seite::Sauber(std::string_view block, std::size_t von,
-                                                         std::size_t bis, Art art) const {
-  const Pruefung& p = pruefungen_[static_cast<std::size_t>(art)];
+                                                         std::size_t bis, const Pruefung& p) {
   const std::size_t laenge = bis - von;
 #if defined(__SSE2__)
   auto treffer = [&p](const char* q) {
@@ -375,6 +389,12 @@ __attribute__((always_inline)) inline bool Seite::Sauber(std::string_view block,
   return true;
 }
 
+// Out of the scanner's loop: once a page has such a byte, it is never
+// called again.
+__attribute__((noinline)) void Seite::WortlautPruefen(std::string_view block, std::size_t von, std::size_t bis) {
+  wortlautNichtAscii_ = !Sauber(block, von, bis, kHoch);
+}
+
 void Seite::Name::Anhaengen(const char* von, std::size_t anzahl) {
   anzahl = std::min(anzahl, kLaenge - laenge_);
   char* nach = daten_ + laenge_;
@@ -388,7 +408,9 @@ void Seite::Name::Anhaengen(const char* von, std::size_t anzahl) {
 
 bool Seite::Name::operator==(const Name& anderer) const {
   static_assert(kLaenge == 32, "GleicheBytes compares 32 bytes");
-  return laenge_ == anderer.laenge_ && GleicheBytes(daten_, anderer.daten_);
+  if (laenge_ != anderer.laenge_) return false;
+  // Most names fit in one word.
+  return laenge_ <= 8 ? Wort(daten_) == Wort(anderer.daten_) : GleicheBytes(daten_, anderer.daten_);
 }
 
 bool Seite::FremderInhalt() const { return !offen_.empty() && offen_.back().raum != Raum::Html; }
@@ -407,6 +429,18 @@ bool Seite::TabelleOffen() {
   // One may be open below where this scanner began.
   untenGesucht_ = true;
   return false;
+}
+
+void Seite::Protokollieren(bool nichtAscii) {
+  std::vector<Element> offen = std::move(offen_);
+  std::vector<Ereignis> ereignisse = std::move(ereignisse_);
+  *this = Seite(*umsetzer_);
+  offen_ = std::move(offen);
+  offen_.clear();
+  ereignisse_ = std::move(ereignisse);
+  ereignisse_.clear();
+  protokoll_ = true;
+  wortlautNichtAscii_ = nichtAscii;
 }
 
 bool Seite::Neutral() const {
@@ -456,11 +490,6 @@ void Seite::Oeffnen(Element element) {
 
 void Seite::EndTagFertig() {
   const Name& name = tagName_;
-  // Mostly it closes the element opened last.
-  if (!offen_.empty() && offen_.back().raum == Raum::Html && offen_.back().name == name) {
-    offen_.pop_back();
-    return;
-  }
   const std::uint32_t art = EigenschaftenVon(name.Sicht());
   if (art & kGeruest) return;
   std::size_t k = offen_.size();
@@ -493,14 +522,22 @@ void Seite::EndTagFertig() {
 }
 
 void Seite::TagFertig() {
-  if (protokoll_) Merken();
   zustand_ = Z::Daten;
   if (endTag_) {
-    // The end of raw text closes just the element that began it.
-    if (!rohEnde_) EndTagFertig();
+    // The end of raw text closes just the element that began it. Mostly
+    // an end tag closes the element opened last.
+    if (rohEnde_) return;
+    if (protokoll_) Merken();
+    if (!offen_.empty() && offen_.back().raum == Raum::Html && offen_.back().name == tagName_)
+      offen_.pop_back();
+    else
+      EndTagFertig();
     return;
   }
   const std::uint32_t art = EigenschaftenVon(tagName_.Sicht());
+  // Fortsetzen() follows the record only where the piece held HTML alone,
+  // and there a tag that opens no element changes nothing.
+  if (protokoll_ && !(art & kKeinInhalt)) Merken();
   // Most tags of a page open an HTML element, or none, in HTML.
   if (!FremderInhalt() && !(art & (kSkript | kRoh | kRc | kKlartext | kSvg | kMath | kTabellenteil))) {
     if (!(art & kKeinInhalt)) Oeffnen({tagName_, Raum::Html, false, art});
@@ -561,12 +598,8 @@ std::size_t Seite::Umwandeln(std::string_view b, bool letzter, std::string& aus)
   // Bytes before this that wait to go out are markup already looked at
   // for wortlautNichtAscii_, or runs that need nothing.
   std::size_t geprueft = 0;
-  auto pruefen = [&](std::size_t bis) {
-    if (!wortlautNichtAscii_) {
-      unsigned char oder = 0;
-      for (std::size_t k = geprueft; k < bis; ++k) oder |= static_cast<unsigned char>(b[k]);
-      wortlautNichtAscii_ = (oder & 0x80) != 0;
-    }
+  auto pruefen = [&](std::size_t bis) __attribute__((always_inline)) {
+    if (!wortlautNichtAscii_ && bis > geprueft) WortlautPruefen(b, geprueft, bis);
     geprueft = std::max(geprueft, bis);
   };
   auto wortlautBis = [&](std::size_t bis) {
@@ -578,13 +611,18 @@ std::size_t Seite::Umwandeln(std::string_view b, bool letzter, std::string& aus)
   // where the bytes it left begin.
   auto lauf = [&](std::size_t von, std::size_t bis, Art art, bool ende) __attribute__((always_inline)) {
     std::size_t rest = 0;
-    if (gewacht_ && Sauber(b, von, bis, art)) {
-      pruefen(von);
-      geprueft = bis;
+    const Pruefung& p = pruefungen_[static_cast<std::size_t>(art)];
+    if (gewacht_ && Sauber(b, von, bis, p)) {
+      // A run that holds no byte from 0x80 on is looked at again with the
+      // markup around it: one look instead of one for each side.
+      if (!p.hoch[0]) {
+        pruefen(von);
+        geprueft = bis;
+      }
     } else {
       wortlautBis(von);
       if (bis > von || ende)
-        rest = umsetzer_.Umsetzen(std::string_view(b.data() + von, bis - von), {art, laufAnfang_, ende}, aus);
+        rest = umsetzer_->Umsetzen(std::string_view(b.data() + von, bis - von), {art, laufAnfang_, ende}, aus);
       wortlaut = geprueft = bis - rest;
     }
     if (ende)

@@ -101,13 +101,17 @@ class Seite {
   // never converted.
   bool WortlautNichtAscii() const { return wortlautNichtAscii_; }
 
-  // For reading a page in pieces at once: a scanner that starts fresh at
-  // a piece records its tags. Where this scanner has come to the piece's
-  // beginning and is Neutral(), it would read the piece exactly as the
-  // fresh one did, unless that one met SVG or MathML; Fortsetzen() then
-  // takes over its state at the piece's end, with the stack of open
-  // elements as this scanner's tags and the piece's make it.
-  void Protokollieren() { protokoll_ = true; }
+  // For reading a page in pieces at once: Protokollieren() sets a scanner
+  // back to where a new one starts, for a fresh start at a piece, and has
+  // it record its tags; it keeps its buffers, so that a thread reads all
+  // its pieces with one. With `nichtAscii` the page is known to hold bytes
+  // that WortlautNichtAscii() names, and the scanner does not look for
+  // them. Where this scanner has come to the piece's beginning and is
+  // Neutral(), it would read the piece exactly as the fresh one did,
+  // unless that one met SVG or MathML; Fortsetzen() then takes over its
+  // state at the piece's end, with the stack of open elements as this
+  // scanner's tags and the piece's make it.
+  void Protokollieren(bool nichtAscii);
   bool Neutral() const;
   bool FremdGesehen() const { return fremdGesehen_; }
   void Fortsetzen(const Seite& stueck);
@@ -167,9 +171,12 @@ class Seite {
     alignas(16) unsigned char zeichen[4][16];
     std::uint8_t anzahl;
   };
-  bool Sauber(std::string_view block, std::size_t von, std::size_t bis, Art art) const;
+  static bool Sauber(std::string_view block, std::size_t von, std::size_t bis, const Pruefung& p);
+  // Only the bytes from 0x80 on: for wortlautNichtAscii_.
+  static const Pruefung kHoch;
+  void WortlautPruefen(std::string_view block, std::size_t von, std::size_t bis);
 
-  Umsetzer& umsetzer_;
+  Umsetzer* umsetzer_;
   bool gewacht_ = false;  // the converter named its bytes for each Art
   Pruefung pruefungen_[5];
   Zustand zustand_;

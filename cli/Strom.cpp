@@ -277,6 +277,8 @@ Vorlauf ParallelSeite(int fd, off_t von, off_t bis, Seite& seite, const Umsetzer
   bool aufhoeren = false;
   std::exception_ptr ausnahme;
   Vorlauf vorlauf{von, 0};
+  // Once the page is known to hold such bytes, no piece needs to look.
+  std::atomic<bool> nichtAscii{seite.WortlautNichtAscii()};
 
   auto arbeiter = [&] {
     try {
@@ -285,6 +287,7 @@ Vorlauf ParallelSeite(int fd, off_t von, off_t bis, Seite& seite, const Umsetzer
       // enough after it to find where the next piece begins.
       Puffer ein(kSeiteRueckhalt + stueck + kZeilenSuche);
       std::string aus, nochmal;
+      Seite probe(*eigener);
       for (std::size_t k; (k = naechstes++) < anzahl;) {
         const off_t nominal = von + static_cast<off_t>(k * stueck);
         const std::size_t davor = k == 0 ? 0 : kSeiteRueckhalt;
@@ -292,8 +295,7 @@ Vorlauf ParallelSeite(int fd, off_t von, off_t bis, Seite& seite, const Umsetzer
         const std::size_t gelesen = LesenAb(fd, ein.daten(), soll, nominal - static_cast<off_t>(davor));
         const bool ganz = gelesen >= davor + stueck;
         std::size_t anfang = davor, ende = davor + stueck, rest = 0;
-        Seite probe(*eigener);
-        probe.Protokollieren();
+        probe.Protokollieren(nichtAscii);
         if (ganz) {
           if (k > 0) anfang = Seitengrenze(ein.daten(), davor, gelesen);
           // The last piece ends where the caller goes on; the others where
@@ -321,6 +323,7 @@ Vorlauf ParallelSeite(int fd, off_t von, off_t bis, Seite& seite, const Umsetzer
           raus = nochmal;
         }
         if (!raus.empty()) schreiben(raus);
+        nichtAscii = seite.WortlautNichtAscii();
         halt.lock();
         vorlauf.geschrieben += raus.size();
         vorlauf.weiter = basis + static_cast<off_t>(ende - rest);

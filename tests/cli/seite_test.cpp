@@ -660,6 +660,11 @@ TEST(Seite, ALargePageReadInPiecesOnAllCoresIsConvertedAsInOneStream) {
       // With the div closed pieces before, this end tag closes nothing,
       // and the style is SVG's, where text is converted.
       "<svg><g>\n</div><style>\xE4</style>\n</svg>\n",
+      // A piece that closes what an earlier one opened, and opens what a
+      // later one closes: its tags are followed again in order.
+      "<div>\n",
+      "</div><br><span title=\"\xE4\"><img src=x>\n",
+      "<svg><g>\n</span><style>\xE4</style>\n",
   };
   // And some longer than a piece, so that pieces begin inside them.
   std::string kommentar = "<!--\n", skript = "<script>\n";
@@ -686,5 +691,39 @@ TEST(Seite, ALargePageReadInPiecesOnAllCoresIsConvertedAsInOneStream) {
       EXPECT_EQ(Programm(Name(liste, alle) + " --seite <" + ein.string() + " >" + aus.string()), 0);
       EXPECT_TRUE(Inhalt(aus) == Umwandeln(seite, liste, Kodierung::Cp1252, {}, alle)) << Name(liste, alle);
     }
+  fs::remove_all(ordner);
+}
+
+// Bytes outside ASCII in the markup of a large page read in pieces are
+// found in whichever piece holds them, also after pieces without any and
+// beside text and values full of them, which --alle converts.
+TEST(Seite, ALargePageReadInPiecesIsNamedForMarkupOutsideAsciiWhereverItStands) {
+  std::string zeilen;
+  while (zeilen.size() < (std::size_t{3} << 20))
+    zeilen += "<p title=\"Gr\xFC\xDF" "e\">K\xFCsse &amp; Gr\xFC\xDF" "e</p>\n";
+  struct Fall {
+    const char* name;
+    const char* markup;
+    double wo;  // where in the page, as a part of its length
+    bool benannt;
+  };
+  const Fall faelle[] = {
+      {"none", "", 0, false},
+      {"a comment at the beginning", "<!-- \xE4 -->\n", 0, true},
+      {"a comment in a late piece", "<!-- \xE4 -->\n", 0.8, true},
+      {"an attribute's name at the end", "<p d\xE4ta=1>\n", 1, true},
+  };
+  std::string muster = (fs::temp_directory_path() / "grosse-seite-XXXXXX").string();
+  const fs::path ordner = ::mkdtemp(muster.data());
+  const fs::path ein = ordner / "seite.html", fehler = ordner / "fehler.txt";
+  for (const Fall& fall : faelle) {
+    std::string seite = zeilen;
+    const std::size_t wo = seite.find('\n', static_cast<std::size_t>(fall.wo * static_cast<double>(seite.size() - 1)));
+    seite.insert(wo == std::string::npos ? seite.size() : wo + 1, fall.markup);
+    std::ofstream(ein, std::ios::binary) << seite;
+    EXPECT_EQ(Programm("-a --seite <" + ein.string() + " >/dev/null 2>" + fehler.string()), 0) << fall.name;
+    EXPECT_EQ(Inhalt(fehler).find("Zeichen au\xC3\x9F" "erhalb von ASCII") != std::string::npos, fall.benannt)
+        << fall.name << ": " << Inhalt(fehler);
+  }
   fs::remove_all(ordner);
 }
