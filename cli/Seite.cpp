@@ -358,8 +358,8 @@ const Seite::Pruefung Seite::kHoch = [] {
 // Inline in Umwandeln's loop: most runs are shorter than a call costs.
 __attribute__((always_inline)) inline bool Seite::Sauber(std::string_view block, std::size_t von,
                                                          std::size_t bis, const Pruefung& p) {
-  const std::size_t laenge = bis - von;
 #if defined(__SSE2__)
+  const std::size_t laenge = bis - von;
   auto treffer = [&p](const char* q) {
     auto laden = [](const void* r) { return _mm_loadu_si128(static_cast<const __m128i*>(r)); };
     const __m128i v = laden(q);
