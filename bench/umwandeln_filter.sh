@@ -79,11 +79,26 @@ reihum() {
   done
   for ((k = 1; k <= $#; k++)); do echo "${best[k]}"; done
 }
+# Every input is read from the page cache as a file read from disk is. A
+# file just written in small writes sits there in small pieces, which the
+# kernel copies out slower than the large ones its read-ahead makes (the
+# corpus in UTF-8, fresh from iconv, took a tenth longer than after this);
+# so each input is written out, dropped from the cache and read once,
+# whatever made it.
+wie_von_platte() {
+  local datei
+  for datei in "$@"; do
+    sync "$datei"
+    dd if="$datei" iflag=nocache count=0 status=none
+    cat "$datei" >/dev/null
+  done
+}
 mbs() { awk "BEGIN{printf \"%.0f\", $1 / 1e6 / ($2 > 0 ? $2 : 0.001)}"; }
 mal() { awk "BEGIN{printf \"%.1f\", $1 / ($2 > 0 ? $2 : 0.001)}"; }
 teil() { [[ " ${TEILE:-1 2 3 4 5 6} " == *" $1 "* ]]; }
 
 groesse=$(stat -c %s "$korpus")
+wie_von_platte "$korpus"
 
 if teil 1; then
   # The output must be the same, or the comparison means nothing.
@@ -107,6 +122,7 @@ if teil 2; then
   # dense in references.
   "$programm" -m <"$korpus" >"$arbeit/referenzen-windows-1252.txt"
   "$programm" -m <"$utf8" >"$arbeit/referenzen-utf-8.txt"
+  wie_von_platte "$utf8" "$arbeit/referenzen-windows-1252.txt" "$arbeit/referenzen-utf-8.txt"
   # --alle must come back whole through -r --alle.
   cmp <("$programm" -a <"$korpus" | "$programm" -r -a -k cp1252) "$korpus" \
     || { echo "--alle und -r --alle geben in Windows-1252 nicht das Original" >&2; exit 1; }
@@ -193,6 +209,7 @@ seitendatei="$arbeit/seite.html"
          else printf "<a href=\"s.html?z=%d&amp;a=1\">%s</a>\n", NR, $0 }' "$korpus"
 } >"$seitendatei"
 truncate -s "$groesse" "$seitendatei"
+wie_von_platte "$seitendatei"
 if teil 4; then
   echo "4. Speicher bei 200 MB durch die Standardeingabe"
   gross="$arbeit/gross.txt"
@@ -221,6 +238,7 @@ if teil 5; then
     "$text_wand" "$(mbs "$groesse" "$text_wand")" "$text_cpu" "$(mbs "$groesse" "$text_cpu")"
   # --alle on the page: forward on all cores as the lists, backwards in one stream.
   "$programm" --seite -a <"$seitendatei" >"$arbeit/seite-alle.html"
+  wie_von_platte "$arbeit/seite-alle.html"
   read -r seite_alle_wand seite_alle_cpu <<<"$(bestes : eval '"$programm" --seite -a <"$seitendatei"')"
   read -r seite_rueck_wand seite_rueck_cpu <<<"$(bestes : eval '"$programm" --seite -r -a <"$arbeit/seite-alle.html"')"
   printf '   als Seite, --alle    %6.3f s  %5s MB/s   (Prozessor %.3f s, %s MB/s)\n' \
