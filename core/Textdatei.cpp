@@ -320,9 +320,9 @@ void DateiUeberschreiben(Deskriptor& datei, const Textquelle& text, const Vergle
     // always was.
     if (fehler != 0 && fehler != EOPNOTSUPP && fehler != ENOSYS && fehler != EBADF) {
       // Whatever the reservation appended goes again; the old text is whole.
-      // Should that fail too, the reservation's error is still the one to
-      // report.
-      if (::ftruncate(fd, st.st_size) != 0) errno = fehler;
+      // The reservation's error is the one to report, whether this works or
+      // not.
+      [[maybe_unused]] const int abgeschnitten = ::ftruncate(fd, st.st_size);
       throw TextdateiFehler(Art::Schreiben, fehler);
     }
   }
