@@ -113,6 +113,59 @@ struct Vorlauf {
   bool gleichLangGeaendert = false;
 };
 
+// The turns of pieces converted side by side and written in order: a
+// thread takes the next piece, works on it alone, waits until it is the
+// piece's turn, writes it and passes the turn on. A piece that cannot be
+// done stops the pieces after it; so does an exception.
+class Reihe {
+ public:
+  explicit Reihe(std::size_t anzahl) : anzahl_(anzahl) {}
+  // The next piece for this thread; false when none is left.
+  bool Naechstes(std::size_t& k) { return (k = naechstes_++) < anzahl_; }
+  // Waits for piece k's turn; false when the pieces stopped before it.
+  bool Dran(std::size_t k) {
+    std::unique_lock<std::mutex> halt(sperre_);
+    reihe_.wait(halt, [&] { return dran_ == k || aufhoeren_; });
+    return !aufhoeren_;
+  }
+  // Ends the turn of the piece that has it.
+  void Weiter() {
+    std::lock_guard<std::mutex> halt(sperre_);
+    ++dran_;
+    reihe_.notify_all();
+  }
+  void Aufhoeren(std::exception_ptr ausnahme = nullptr) {
+    std::lock_guard<std::mutex> halt(sperre_);
+    if (ausnahme && !ausnahme_) ausnahme_ = ausnahme;
+    aufhoeren_ = true;
+    reihe_.notify_all();
+  }
+  std::exception_ptr Ausnahme() const { return ausnahme_; }
+
+ private:
+  const std::size_t anzahl_;
+  std::atomic<std::size_t> naechstes_{0};
+  std::mutex sperre_;
+  std::condition_variable reihe_;
+  std::size_t dran_ = 0;
+  bool aufhoeren_ = false;
+  std::exception_ptr ausnahme_;
+};
+
+// Runs `arbeiter` for `anzahl` pieces on up to `faeden` threads, each with
+// the same Reihe, and raises the first exception of any of them again.
+void InReihe(std::size_t anzahl, unsigned faeden, const std::function<void(Reihe&)>& arbeiter) {
+  Reihe reihe(anzahl);
+  AufFaeden(std::min<std::size_t>(faeden, anzahl), [&] {
+    try {
+      arbeiter(reihe);
+    } catch (...) {
+      reihe.Aufhoeren(std::current_exception());
+    }
+  });
+  if (reihe.Ausnahme()) std::rethrow_exception(reihe.Ausnahme());
+}
+
 // Converts the regular file fd from `von` on, in pieces of `stueck` bytes
 // on `faeden` threads, and hands the results to `schreiben` one at a time,
 // in order. A piece begins where the one before left its tail: that place
@@ -122,62 +175,34 @@ struct Vorlauf {
 // everything after a piece that found the file shorter than measured.
 Vorlauf ParallelUmwandeln(int fd, off_t von, off_t bis, const Filter& filter, std::size_t stueck,
                           unsigned faeden, const std::function<void(std::string_view)>& schreiben) {
-  const std::size_t anzahl = static_cast<std::size_t>(bis - von) / stueck;
-  std::atomic<std::size_t> naechstes{0};
-  std::mutex sperre;
-  std::condition_variable reihe;
-  std::size_t dran = 0;  // the piece whose bytes go out next
-  bool aufhoeren = false;
-  std::exception_ptr ausnahme;
   Vorlauf vorlauf{von, 0};
-
-  auto arbeiter = [&] {
+  InReihe(static_cast<std::size_t>(bis - von) / stueck, faeden, [&](Reihe& reihe) {
     Puffer ein(kLaengsteReferenz + stueck);
     std::string aus;
-    try {
-      for (std::size_t k; (k = naechstes++) < anzahl;) {
-        const off_t anfang = von + static_cast<off_t>(k * stueck);
-        const std::size_t davor = k == 0 ? 0 : kLaengsteReferenz;
-        const std::size_t soll = davor + stueck;
-        const bool ganz = LesenAb(fd, ein.daten(), soll, anfang - static_cast<off_t>(davor)) == soll;
-        off_t ende = 0;
-        if (ganz) {
-          const std::size_t start = davor - filter.Rueckhalt(std::string_view(ein.daten(), davor));
-          const std::size_t rest =
-              filter.Umwandeln(std::string_view(ein.daten() + start, soll - start), false, aus);
-          ende = anfang + static_cast<off_t>(stueck - rest);
-          if (!filter.AendertLaenge() &&
-              Verschieden(std::string_view(ein.daten() + start, soll - start - rest), aus)) {
-            std::lock_guard<std::mutex> halt(sperre);
-            vorlauf.gleichLangGeaendert = true;
-          }
-        }
-        std::unique_lock<std::mutex> halt(sperre);
-        reihe.wait(halt, [&] { return dran == k || aufhoeren; });
-        if (aufhoeren) return;
-        if (!ganz) {
-          aufhoeren = true;
-          reihe.notify_all();
-          return;
-        }
-        halt.unlock();
-        if (!aus.empty()) schreiben(aus);
-        halt.lock();
-        vorlauf.geschrieben += aus.size();
-        vorlauf.weiter = ende;
-        ++dran;
-        reihe.notify_all();
+    for (std::size_t k; reihe.Naechstes(k);) {
+      const off_t anfang = von + static_cast<off_t>(k * stueck);
+      const std::size_t davor = k == 0 ? 0 : kLaengsteReferenz;
+      const std::size_t soll = davor + stueck;
+      const bool ganz = LesenAb(fd, ein.daten(), soll, anfang - static_cast<off_t>(davor)) == soll;
+      off_t ende = 0;
+      bool gleichLang = false;
+      if (ganz) {
+        const std::size_t start = davor - filter.Rueckhalt(std::string_view(ein.daten(), davor));
+        const std::size_t rest =
+            filter.Umwandeln(std::string_view(ein.daten() + start, soll - start), false, aus);
+        ende = anfang + static_cast<off_t>(stueck - rest);
+        gleichLang = !filter.AendertLaenge() &&
+                     Verschieden(std::string_view(ein.daten() + start, soll - start - rest), aus);
       }
-    } catch (...) {
-      std::lock_guard<std::mutex> halt(sperre);
-      if (!ausnahme) ausnahme = std::current_exception();
-      aufhoeren = true;
-      reihe.notify_all();
+      if (!reihe.Dran(k)) return;
+      if (!ganz) return reihe.Aufhoeren();
+      if (!aus.empty()) schreiben(aus);
+      vorlauf.geschrieben += aus.size();
+      vorlauf.weiter = ende;
+      vorlauf.gleichLangGeaendert |= gleichLang;
+      reihe.Weiter();
     }
-  };
-
-  AufFaeden(std::min<std::size_t>(faeden, anzahl), arbeiter);
-  if (ausnahme) std::rethrow_exception(ausnahme);
+  });
   return vorlauf;
 }
 
@@ -270,76 +295,50 @@ Vorlauf ParallelSeite(int fd, off_t von, off_t bis, Seite& seite, const Umsetzer
                       std::size_t stueck, unsigned faeden,
                       const std::function<void(std::string_view)>& schreiben) {
   const std::size_t anzahl = static_cast<std::size_t>(bis - von) / stueck;
-  std::atomic<std::size_t> naechstes{0};
-  std::mutex sperre;
-  std::condition_variable reihe;
-  std::size_t dran = 0;
-  bool aufhoeren = false;
-  std::exception_ptr ausnahme;
   Vorlauf vorlauf{von, 0};
   // Once the page is known to hold such bytes, no piece needs to look.
   std::atomic<bool> nichtAscii{seite.WortlautNichtAscii()};
-
-  auto arbeiter = [&] {
-    try {
-      const std::unique_ptr<Umsetzer> eigener = umsetzer.Kopie();
-      // The piece with the bytes the scanner may hold back before it, and
-      // enough after it to find where the next piece begins.
-      Puffer ein(kSeiteRueckhalt + stueck + kZeilenSuche);
-      std::string aus, nochmal;
-      Seite probe(*eigener);
-      for (std::size_t k; (k = naechstes++) < anzahl;) {
-        const off_t nominal = von + static_cast<off_t>(k * stueck);
-        const std::size_t davor = k == 0 ? 0 : kSeiteRueckhalt;
-        const std::size_t soll = davor + stueck + kZeilenSuche;
-        const std::size_t gelesen = LesenAb(fd, ein.daten(), soll, nominal - static_cast<off_t>(davor));
-        const bool ganz = gelesen >= davor + stueck;
-        std::size_t anfang = davor, ende = davor + stueck, rest = 0;
-        probe.Protokollieren(nichtAscii);
-        if (ganz) {
-          if (k > 0) anfang = Seitengrenze(ein.daten(), davor, gelesen);
-          // The last piece ends where the caller goes on; the others where
-          // the next begins.
-          if (k + 1 < anzahl) ende = Seitengrenze(ein.daten(), davor + stueck, gelesen);
-          rest = probe.Umwandeln(std::string_view(ein.daten() + anfang, ende - anfang), false, aus);
-        }
-        std::unique_lock<std::mutex> halt(sperre);
-        reihe.wait(halt, [&] { return dran == k || aufhoeren; });
-        if (aufhoeren) return;
-        if (!ganz) {
-          aufhoeren = true;
-          reihe.notify_all();
-          return;
-        }
-        halt.unlock();
-        const off_t basis = nominal - static_cast<off_t>(davor);
-        const std::size_t wo = static_cast<std::size_t>(vorlauf.weiter - basis);
-        std::string_view raus;
-        if (wo == anfang && seite.Neutral() && !probe.FremdGesehen()) {
-          seite.Fortsetzen(probe);
-          raus = aus;
-        } else {
-          rest = seite.Umwandeln(std::string_view(ein.daten() + wo, ende - wo), false, nochmal);
-          raus = nochmal;
-        }
-        if (!raus.empty()) schreiben(raus);
-        nichtAscii = seite.WortlautNichtAscii();
-        halt.lock();
-        vorlauf.geschrieben += raus.size();
-        vorlauf.weiter = basis + static_cast<off_t>(ende - rest);
-        ++dran;
-        reihe.notify_all();
+  InReihe(anzahl, faeden, [&](Reihe& reihe) {
+    const std::unique_ptr<Umsetzer> eigener = umsetzer.Kopie();
+    // The piece with the bytes the scanner may hold back before it, and
+    // enough after it to find where the next piece begins.
+    Puffer ein(kSeiteRueckhalt + stueck + kZeilenSuche);
+    std::string aus, nochmal;
+    Seite probe(*eigener);
+    for (std::size_t k; reihe.Naechstes(k);) {
+      const off_t nominal = von + static_cast<off_t>(k * stueck);
+      const std::size_t davor = k == 0 ? 0 : kSeiteRueckhalt;
+      const std::size_t soll = davor + stueck + kZeilenSuche;
+      const std::size_t gelesen = LesenAb(fd, ein.daten(), soll, nominal - static_cast<off_t>(davor));
+      const bool ganz = gelesen >= davor + stueck;
+      std::size_t anfang = davor, ende = davor + stueck, rest = 0;
+      probe.Protokollieren(nichtAscii);
+      if (ganz) {
+        if (k > 0) anfang = Seitengrenze(ein.daten(), davor, gelesen);
+        // The last piece ends where the caller goes on; the others where
+        // the next begins.
+        if (k + 1 < anzahl) ende = Seitengrenze(ein.daten(), davor + stueck, gelesen);
+        rest = probe.Umwandeln(std::string_view(ein.daten() + anfang, ende - anfang), false, aus);
       }
-    } catch (...) {
-      std::lock_guard<std::mutex> halt(sperre);
-      if (!ausnahme) ausnahme = std::current_exception();
-      aufhoeren = true;
-      reihe.notify_all();
+      if (!reihe.Dran(k)) return;
+      if (!ganz) return reihe.Aufhoeren();
+      const off_t basis = nominal - static_cast<off_t>(davor);
+      const std::size_t wo = static_cast<std::size_t>(vorlauf.weiter - basis);
+      std::string_view raus;
+      if (wo == anfang && seite.Neutral() && !probe.FremdGesehen()) {
+        seite.Fortsetzen(probe);
+        raus = aus;
+      } else {
+        rest = seite.Umwandeln(std::string_view(ein.daten() + wo, ende - wo), false, nochmal);
+        raus = nochmal;
+      }
+      if (!raus.empty()) schreiben(raus);
+      nichtAscii = seite.WortlautNichtAscii();
+      vorlauf.geschrieben += raus.size();
+      vorlauf.weiter = basis + static_cast<off_t>(ende - rest);
+      reihe.Weiter();
     }
-  };
-
-  AufFaeden(std::min<std::size_t>(faeden, anzahl), arbeiter);
-  if (ausnahme) std::rethrow_exception(ausnahme);
+  });
   return vorlauf;
 }
 
