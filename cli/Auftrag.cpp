@@ -18,6 +18,9 @@ namespace {
 
 using Art = TextdateiFehler::Art;
 
+// The pieces that -p reads: a file is named soon after its first change.
+constexpr std::size_t kPruefstueck = std::size_t{32} << 10;
+
 std::string Ordner(const std::string& pfad) {
   const auto schraegstrich = pfad.rfind('/');
   if (schraegstrich == std::string::npos) return ".";
@@ -202,6 +205,10 @@ Bericht Bearbeiten(const Fund& fund, const Einstellungen& einstellung,
         bericht.geaendert = ergebnis.Geaendert();
         break;
       case Ziel::Pruefen:
+        // One change is enough to name the file: reading stops at the
+        // piece that holds the first, and pieces are small for that.
+        strom.bisZurAenderung = true;
+        strom.stueck = std::min<std::size_t>(strom.stueck, kPruefstueck);
         ergebnis = Stroemen(eingabe.fd(), strom, [](std::string_view) {});
         bericht.geaendert = ergebnis.Geaendert();
         if (bericht.geaendert) bericht.ausgabe = fund.pfad + (einstellung.null ? '\0' : '\n');

@@ -348,6 +348,21 @@ std::unique_ptr<Umsetzer> SeitenUmsetzerMachen(const StromEinstellung& einstellu
   return ListenUmsetzer(einstellung.liste, kodierung);
 }
 
+// Whether converting `block`, the beginning of an input that goes on, in
+// `kodierung` changes any of its bytes.
+bool AendertSich(std::string_view block, Kodierung kodierung, const StromEinstellung& einstellung) {
+  std::string aus;
+  std::size_t rest;
+  if (einstellung.seite) {
+    const std::unique_ptr<Umsetzer> umsetzer = SeitenUmsetzerMachen(einstellung, kodierung);
+    Seite seite(*umsetzer);
+    rest = seite.Umwandeln(block, false, aus);
+  } else {
+    rest = Filter(einstellung.liste, kodierung, einstellung.schonend, einstellung.alle).Umwandeln(block, false, aus);
+  }
+  return Verschieden(block.substr(0, block.size() - rest), aus);
+}
+
 }  // namespace
 
 std::size_t OffeneFolge(std::string_view anfang) {
@@ -415,6 +430,9 @@ StromErgebnis Stroemen(int fd, const StromEinstellung& einstellung,
                 fuellung + OffeneFolge(std::string_view(buf.daten(), fuellung)), frist);
   StromErgebnis ergebnis;
   ergebnis.gelesen = fuellung;
+  // With --alle a page's note about bytes outside ASCII needs all of it.
+  const bool bisZurAenderung =
+      einstellung.bisZurAenderung && !(einstellung.alle && einstellung.seite && einstellung.liste != Liste::Rueck);
 
   if (einstellung.kodierung) {
     // A given encoding cannot make UTF-16 or UTF-32 bytes a text of one
@@ -426,8 +444,15 @@ StromErgebnis Stroemen(int fd, const StromEinstellung& einstellung,
     std::function<bool(Utf8Pruefer&)> rest;
     if (datei) {
       // A file can be read twice: the rest is checked now, and reading
-      // goes on where it stopped.
+      // goes on where it stopped. With -p, a beginning that changes in
+      // either encoding that the rest may decide on needs no rest.
       rest = [&](Utf8Pruefer& pruefer) {
+        const std::string_view erstes(buf.daten(), std::min(fuellung, stueck));
+        if (bisZurAenderung && AendertSich(erstes, Kodierung::Utf8, einstellung) &&
+            AendertSich(erstes, Kodierung::Cp1252, einstellung)) {
+          ergebnis.vorzeitig = true;
+          return pruefer.GueltigBisher();
+        }
         const off_t hier = ::lseek(fd, 0, SEEK_CUR);
         if (hier < 0) return pruefer.GueltigBisher();
         return RestPruefen(fd, hier, st.st_size, stueck, einstellung.faeden, pruefer);
@@ -435,6 +460,7 @@ StromErgebnis Stroemen(int fd, const StromEinstellung& einstellung,
     }
     ergebnis.kodierung = KodierungErkennen(std::string_view(buf.daten(), fuellung), eof,
                                            einstellung.metaBeachten, rest);
+    if (ergebnis.vorzeitig) return ergebnis;
   }
 
   const Filter filter(einstellung.liste, ergebnis.kodierung, einstellung.schonend, einstellung.alle);
@@ -492,6 +518,10 @@ StromErgebnis Stroemen(int fd, const StromEinstellung& einstellung,
     if (!filter.AendertLaenge() && !ergebnis.gleichLangGeaendert)
       ergebnis.gleichLangGeaendert =
           Verschieden(std::string_view(buf.daten() + anfang, ende - anfang - rest), aus);
+    if (bisZurAenderung && Verschieden(std::string_view(buf.daten() + anfang, ende - anfang - rest), aus)) {
+      ergebnis.vorzeitig = true;
+      break;
+    }
     if (!aus.empty()) schreiben(aus);
     if (letzter) break;
     anfang = ende - rest;

@@ -35,6 +35,9 @@ struct StromEinstellung {
   // that one without data cannot hold the run forever; standard input is a
   // stream without limits. The descriptor is then non-blocking.
   std::optional<Lesefristen> fristen;
+  // -p: reading stops at the first piece that changes, where the change
+  // does not depend on an encoding still to be decided by the rest.
+  bool bisZurAenderung = false;
 };
 
 struct StromErgebnis {
@@ -44,7 +47,10 @@ struct StromErgebnis {
   // Bytes that changed without changing their number; only looked for
   // where the filter can do that (Filter::AendertLaenge).
   bool gleichLangGeaendert = false;
-  bool Geaendert() const { return gelesen != geschrieben || gleichLangGeaendert; }
+  // Reading stopped at the first piece that changes (bisZurAenderung);
+  // the counts then end there.
+  bool vorzeitig = false;
+  bool Geaendert() const { return gelesen != geschrieben || gleichLangGeaendert || vorzeitig; }
   // A page held bytes outside ASCII where nothing may change them: in a
   // script, a style, a comment or a tag.
   bool wortlautNichtAscii = false;
