@@ -204,6 +204,7 @@ Optionen Auswerten(int argc, char* argv[]) {
   o.pfade.assign(argv + ::optind, argv + argc);
 
   if (vorOrt && pruefen) return falsch("-i und -p schlie\xC3\x9F" "en einander aus");
+  if (o.einstellung.null && !pruefen) return falsch("-0 gilt nur mit -p");
   if (schonend && strom.liste == Liste::Rueck)
     return falsch("-s gilt nur f\xC3\xBCr die Umwandlung in Referenzen, nicht mit -r");
   if (o.einstellung.seite && o.einstellung.alsText)

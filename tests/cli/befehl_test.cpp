@@ -5,6 +5,9 @@
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +21,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -143,6 +147,8 @@ Ergebnis Aufruf(const fs::path& ordner, std::vector<std::string> argumente, cons
 }
 
 const std::string kProgramm = "umlautix-umwandeln: ";
+const std::string kNichtVerfolgt = "ist eine symbolische Verkn\xC3\xBCpfung; sie wird nicht verfolgt und bleibt, wie sie ist.\n";
+const std::string kKeineDatei = "ist keine gew\xC3\xB6hnliche Datei und bleibt, wie sie ist.\n";
 const std::string kHinweis = kProgramm + "Weitere Informationen mit \xC2\xBBumlautix-umwandeln --help\xC2\xAB.\n";
 
 TEST(Befehl, HelpAndVersionGoToStandardOutputAndUsageErrorsExit2WithAHint) {
@@ -311,10 +317,12 @@ TEST(Befehl, ATreeIsCheckedConvertedInPlaceAndLeftAloneWhereItMustBe) {
   Anlegen(ordner / "draussen" / "x.txt", "\xE4");
   fs::create_directory_symlink("../draussen", seiten / "ordnerlink");
   fs::permissions(seiten / "notiz.TXT", fs::perms(0640));
-  // Two more names of one file: converted once, not twice or by two
-  // threads at a time.
+  // A second name of one file: converted once, not twice or by two threads
+  // at a time. A link in a folder is not followed, and says so.
   fs::create_symlink("notiz.TXT", seiten / "verweis.txt");
   fs::create_hard_link(seiten / "unter" / "tief.txt", seiten / "zweitname.txt");
+  const std::string links = kProgramm + "\"seiten/ordnerlink\" " + kNichtVerfolgt + kProgramm +
+                            "\"seiten/verweis.txt\" " + kNichtVerfolgt;
 
   // What would change, each file once.
   const std::vector<std::string> zuAendern = {"seiten/alt.htm", "seiten/fertig.txt", "seiten/index.html",
@@ -340,7 +348,7 @@ TEST(Befehl, ATreeIsCheckedConvertedInPlaceAndLeftAloneWhereItMustBe) {
   // text; the comment (a server-side include) stays byte for byte.
   e = Aufruf(ordner.Pfad(), {"-m", "-i", "seiten"});
   EXPECT_EQ(e.code, 0);
-  EXPECT_EQ(e.fehler, "");
+  EXPECT_EQ(e.fehler, links);
   EXPECT_EQ(Inhalt(seiten / "alt.htm"), "<p>Gr&uuml;&szlig;e</p>\r\n");
   EXPECT_EQ(Inhalt(seiten / "index.html"), kopf + "<p>Gr&uuml;&szlig;e &amp; K&uuml;sse</p>\n");
   EXPECT_EQ(Inhalt(seiten / "kopf.SHTML"), include + "<p title=\"&Auml;\">&quot;&amp;&quot;</p>\n");
@@ -352,7 +360,7 @@ TEST(Befehl, ATreeIsCheckedConvertedInPlaceAndLeftAloneWhereItMustBe) {
   // The default list keeps tags; -s keeps what is converted already.
   e = Aufruf(ordner.Pfad(), {"-i", "-s", "seiten"});
   EXPECT_EQ(e.code, 0);
-  EXPECT_EQ(e.fehler, "");
+  EXPECT_EQ(e.fehler, links);
   EXPECT_EQ(Inhalt(seiten / "index.html"), kopf + "<p>Gr&uuml;&szlig;e &amp; K&uuml;sse</p>\n");
   EXPECT_EQ(Inhalt(seiten / "alt.htm"), "<p>Gr&uuml;&szlig;e</p>\r\n");
   EXPECT_EQ(Inhalt(seiten / "notiz.TXT"), "B&auml;r &amp; Co\r\n");
@@ -694,16 +702,89 @@ TEST(Befehl, AFileBelowFarMoreFoldersThanAPathMayHoldIsReached) {
   ::close(fd);
 }
 
-TEST(Befehl, WhatCannotBeReachedInAFolderIsAnError) {
+// Runs `tat` in a child as nobody (65534), as a user who may write a site
+// but nothing else; true where it succeeded.
+bool AlsNiemand(const std::function<bool()>& tat) {
+  const pid_t kind = ::fork();
+  if (kind == 0) {
+    if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0) ::_exit(2);
+    ::_exit(tat() ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(kind, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool Dose(const fs::path& pfad) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un adresse {};
+  adresse.sun_family = AF_UNIX;
+  std::strncpy(adresse.sun_path, pfad.c_str(), sizeof adresse.sun_path - 1);
+  const bool gut = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse) == 0;
+  if (fd >= 0) ::close(fd);
+  return gut;
+}
+
+// What a user who may write a folder can plant in it while root converts
+// the folder: nothing of it is followed or read, each is named, and no
+// file outside the folder changes.
+TEST(Befehl, WhatAUserPlantsInAWalkedFolderIsNamedAndLeadsNowhere) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to plant as another user";
   Ordner ordner;
-  Anlegen(ordner / "seiten" / "a.txt", "\xE4");
-  fs::create_symlink("schleife.txt", ordner / "seiten" / "schleife.txt");
-  fs::create_symlink("nirgends", ordner / "seiten" / "verwaist.txt");  // no file: nothing to do
-  const Ergebnis e = Aufruf(ordner.Pfad(), {"-p", "seiten"});
-  EXPECT_EQ(e.code, 2);
-  EXPECT_EQ(e.aus, "seiten/a.txt\n");
-  EXPECT_EQ(e.fehler, kProgramm + "Datei \"seiten/schleife.txt\" kann nicht ge\xC3\xB6" "ffnet werden. " +
-                          umlautix::Systemgrund(ELOOP) + ".\n");
+  fs::permissions(ordner.Pfad(), fs::perms(0755));
+  const std::string geheim = "root: && \xE4 <b>\n";
+  Anlegen(ordner / "draussen" / "crontab.txt", geheim);
+  Anlegen(ordner / "draussen" / "tief" / "datei.txt", geheim);
+  const fs::path site = ordner / "site";
+  Anlegen(site / "echt.txt", "\xFC");
+  ASSERT_EQ(::chown(site.c_str(), 65534, 65534), 0);
+  const fs::path draussen = ordner / "draussen";
+  const struct {
+    const char* name;
+    std::function<bool()> pflanzen;
+  } faelle[] = {
+      {"link to a file outside", [&] { return ::symlink((draussen / "crontab.txt").c_str(), (site / "x.txt").c_str()) == 0; }},
+      {"link to a folder outside", [&] { return ::symlink((draussen / "tief").c_str(), (site / "y").c_str()) == 0; }},
+      {"dangling link", [&] { return ::symlink("nirgends", (site / "z.txt").c_str()) == 0; }},
+      {"link to itself", [&] { return ::symlink("schleife.html", (site / "schleife.html").c_str()) == 0; }},
+      {"named pipe", [&] { return ::mkfifo((site / "rohr.txt").c_str(), 0666) == 0; }},
+      {"socket", [&] { return Dose(site / "dose.htm"); }},
+  };
+  for (const auto& fall : faelle) ASSERT_TRUE(AlsNiemand(fall.pflanzen)) << fall.name;
+  // A device takes root to make; it is what /dev/null is.
+  ASSERT_EQ(::mknod((site / "geraet.txt").c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);
+  const std::vector<std::string> erwartet = {
+      kProgramm + "\"site/dose.htm\" " + kKeineDatei, kProgramm + "\"site/geraet.txt\" " + kKeineDatei,
+      kProgramm + "\"site/rohr.txt\" " + kKeineDatei, kProgramm + "\"site/schleife.html\" " + kNichtVerfolgt,
+      kProgramm + "\"site/x.txt\" " + kNichtVerfolgt, kProgramm + "\"site/y\" " + kNichtVerfolgt,
+      kProgramm + "\"site/z.txt\" " + kNichtVerfolgt};
+  const auto zeilen = [](const std::string& text) {
+    std::vector<std::string> z = Zeilen(text);
+    for (auto& zeile : z) zeile += "\n";
+    return z;
+  };
+  const struct {
+    std::vector<std::string> argumente;
+    int code;
+    std::string aus;
+  } laeufe[] = {
+      {{"-p", "site"}, 1, "site/echt.txt\n"},
+      {{"site"}, 0, "&uuml;"},
+      {{"-i", "site"}, 0, ""},
+      {{"-r", "-i", "site"}, 0, ""},
+  };
+  for (const auto& lauf : laeufe) {
+    SCOPED_TRACE(lauf.argumente[0]);
+    const Ergebnis e = Aufruf(ordner.Pfad(), lauf.argumente);
+    EXPECT_EQ(e.code, lauf.code);
+    EXPECT_EQ(e.aus, lauf.aus);
+    // The notes stand alone: the exit code is what the files make it.
+    EXPECT_EQ(zeilen(e.fehler), erwartet);
+    EXPECT_EQ(Inhalt(draussen / "crontab.txt"), geheim);
+    EXPECT_EQ(Inhalt(draussen / "tief" / "datei.txt"), geheim);
+  }
+  EXPECT_EQ(Inhalt(site / "echt.txt"), "\xFC");
+  EXPECT_EQ(Namen(draussen), (std::vector<std::string>{"crontab.txt", "tief"}));
 }
 
 TEST(Befehl, AFileThatMayNotBeChangedSaysWhatFailedAndWhy) {
