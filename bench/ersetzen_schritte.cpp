@@ -9,6 +9,9 @@
 //   fdatasync  per batch: new files, fdatasync of each on the threads,
 //              renames, one fsync per folder that changed
 //   syncfs     per batch: new files, syncfs, renames, syncfs
+//   benannt    the same with new files that have a name from the start
+//              (O_CREAT | O_EXCL) instead of none until the rename
+//              (O_TMPFILE, then linkat)
 //
 // and then the single calls that the per-file work is made of, in
 // nanoseconds per call. Plain timing, wall clock; run it on a quiet
@@ -37,6 +40,7 @@ struct Datei {
   int ordner;  // descriptor of its folder
   std::string name;
   int neu = -1;
+  bool benannt = false;  // the new file has its hidden name already
 };
 
 [[noreturn]] void Fehler(const std::string& was) {
@@ -74,9 +78,17 @@ void NeuSchreiben(Datei& d) {
     Fehler("write");
 }
 
+void NeuBenanntSchreiben(Datei& d) {
+  d.neu = ::openat(d.ordner, ("." + d.name + ".neu").c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
+  if (d.neu < 0) Fehler("O_CREAT");
+  d.benannt = true;
+  if (::write(d.neu, Inhalt().data(), Inhalt().size()) != static_cast<ssize_t>(Inhalt().size()))
+    Fehler("write");
+}
+
 void Einsetzen(Datei& d) {
   const std::string versteckt = "." + d.name + ".neu";
-  if (::linkat(d.neu, "", d.ordner, versteckt.c_str(), AT_EMPTY_PATH) != 0) {
+  if (!d.benannt && ::linkat(d.neu, "", d.ordner, versteckt.c_str(), AT_EMPTY_PATH) != 0) {
     const std::string quelle = "/proc/self/fd/" + std::to_string(d.neu);
     if (::linkat(AT_FDCWD, quelle.c_str(), d.ordner, versteckt.c_str(), AT_SYMLINK_FOLLOW) != 0)
       Fehler("linkat");
@@ -137,11 +149,16 @@ void Einzeln(Baum& b, unsigned faeden, std::size_t) {
 // place, make the folders durable.
 void InStapeln(Baum& b, unsigned faeden, std::size_t stapel,
                const std::function<void(std::vector<Datei*>&)>& dauerhaft,
-               const std::function<void(std::vector<int>&)>& ordnerDauerhaft) {
+               const std::function<void(std::vector<int>&)>& ordnerDauerhaft, bool benannt = false) {
   for (std::size_t von = 0; von < b.dateien.size(); von += stapel) {
     std::vector<Datei*> teil;
     for (std::size_t i = von; i < std::min(b.dateien.size(), von + stapel); ++i) teil.push_back(&b.dateien[i]);
-    AufFaeden(faeden, teil.size(), [&](std::size_t i) { NeuSchreiben(*teil[i]); });
+    AufFaeden(faeden, teil.size(), [&](std::size_t i) {
+      if (benannt)
+        NeuBenanntSchreiben(*teil[i]);
+      else
+        NeuSchreiben(*teil[i]);
+    });
     dauerhaft(teil);
     std::vector<int> ordner;
     for (Datei* d : teil) {
@@ -178,6 +195,18 @@ void SyncfsWeg(Baum& b, unsigned faeden, std::size_t stapel) {
       });
 }
 
+void BenanntWeg(Baum& b, unsigned faeden, std::size_t stapel) {
+  InStapeln(
+      b, faeden, stapel,
+      [&](std::vector<Datei*>& teil) {
+        if (::syncfs(teil.front()->neu) != 0) Fehler("syncfs");
+      },
+      [&](std::vector<int>& ordner) {
+        if (::syncfs(ordner.front()) != 0) Fehler("syncfs");
+      },
+      true);
+}
+
 // Nanoseconds per call of `aufruf`, over n calls.
 double JeAufruf(std::size_t n, const std::function<void(std::size_t)>& aufruf) {
   const auto anfang = std::chrono::steady_clock::now();
@@ -202,7 +231,7 @@ int main(int argc, char* argv[]) {
     const char* name;
     void (*lauf)(Baum&, unsigned, std::size_t);
   };
-  const Weg wege[] = {{"ohne", Ohne}, {"einzeln", Einzeln}, {"fdatasync", FdatasyncWeg}, {"syncfs", SyncfsWeg}};
+  const Weg wege[] = {{"ohne", Ohne}, {"einzeln", Einzeln}, {"fdatasync", FdatasyncWeg}, {"syncfs", SyncfsWeg}, {"benannt", BenanntWeg}};
   std::printf("%d Dateien zu %zu Bytes, %u Faeden, Stapel %zu\n", anzahlOrdner * jeOrdner, Inhalt().size(),
               faeden, stapel);
   for (const Weg& weg : wege) {
