@@ -12,16 +12,22 @@
 namespace umlautix::cli {
 
 void Parallel(std::size_t anzahl, unsigned faeden, const std::function<Bericht(std::size_t)>& arbeit,
-              const std::function<void(Bericht&)>& melden) {
+              const std::function<void(Bericht&)>& melden, std::size_t vorlauf) {
   std::vector<std::optional<Bericht>> berichte(anzahl);
   std::atomic<std::size_t> naechster{0};
   std::atomic<bool> abbrechen{false};
   std::exception_ptr ausnahme;
   std::mutex sperre;
-  std::condition_variable fertig;
+  std::condition_variable fertig, platz;
+  std::size_t gemeldet = 0;  // reports handed to melden
 
   auto arbeiter = [&] {
     for (std::size_t i; !abbrechen && (i = naechster++) < anzahl;) {
+      if (vorlauf != SIZE_MAX && i >= vorlauf) {
+        std::unique_lock<std::mutex> halt(sperre);
+        platz.wait(halt, [&] { return i < gemeldet + vorlauf || abbrechen; });
+        if (abbrechen) break;
+      }
       std::optional<Bericht> bericht;
       try {
         bericht = arbeit(i);
@@ -57,6 +63,17 @@ void Parallel(std::size_t anzahl, unsigned faeden, const std::function<Bericht(s
       abbrechen = true;
       break;
     }
+    if (vorlauf != SIZE_MAX) {
+      std::lock_guard<std::mutex> nochmal(sperre);
+      gemeldet = i + 1;
+      platz.notify_all();
+    }
+  }
+  {
+    // Threads that wait for room end once the reports stopped.
+    std::lock_guard<std::mutex> halt(sperre);
+    abbrechen = true;
+    platz.notify_all();
   }
   for (std::thread& t : threads) t.join();
   if (ausnahme) std::rethrow_exception(ausnahme);

@@ -405,7 +405,11 @@ StromErgebnis Stroemen(int fd, const StromEinstellung& einstellung,
       std::max(einstellung.stueck, einstellung.seite ? 2 * kSeiteRueckhalt : kLaengsteReferenz);
   const std::size_t arbeit = 2 * stueck + kLaengsteReferenz;
   struct stat st {};
-  const bool datei = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (einstellung.status != nullptr)
+    st = *einstellung.status;
+  else if (::fstat(fd, &st) != 0)
+    st.st_mode = 0;
+  const bool datei = S_ISREG(st.st_mode);
   // A file can be read twice, so a small look ahead is enough; a pipe is
   // judged by what is read before the first byte goes out, unless the
   // encoding is given. A small file gets a buffer of its own size plus

@@ -11,6 +11,8 @@
 #include "Filter.h"
 #include "Textdatei.h"
 
+struct stat;
+
 namespace umlautix::cli {
 
 struct StromEinstellung {
@@ -38,6 +40,8 @@ struct StromEinstellung {
   // -p: reading stops at the first piece that changes, where the change
   // does not depend on an encoding still to be decided by the rest.
   bool bisZurAenderung = false;
+  // What fstat said of the input, where the caller has asked already.
+  const struct stat* status = nullptr;
 };
 
 struct StromErgebnis {

@@ -11,6 +11,7 @@
 #include "Meldungen.h"
 #include "Optionen.h"
 #include "Parallel.h"
+#include "Stapel.h"
 #include "Textdatei.h"
 
 using namespace umlautix::cli;
@@ -82,6 +83,8 @@ int main(int argc, char* argv[]) {
         Bericht bericht = Bearbeiten(fund, einstellung);
         melden(bericht);
       }
+    } else if (einstellung.ziel == Ziel::VorOrt) {
+      VorOrtUmschreiben(funde, einstellung, Faeden(einstellung.ziel), melden);
     } else {
       Parallel(
           funde.size(), Faeden(einstellung.ziel),
