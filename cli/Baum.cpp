@@ -34,6 +34,16 @@ Fund Unerreichbar(const char* art, const std::string& pfad, int fehler) {
                          Systemgrund(fehler))};
 }
 
+// The name a save gives its new file right before it takes the target's
+// place (.umlautix- and six hex digits): one that is left was cut off
+// between the two.
+bool IstZwischendatei(std::string_view name) {
+  constexpr std::string_view kAnfang = ".umlautix-";
+  if (name.size() != kAnfang.size() + 6 || name.substr(0, kAnfang.size()) != kAnfang) return false;
+  return std::all_of(name.begin() + kAnfang.size(), name.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
 Fund Bleibt(std::string text, const std::string& pfad) {
   Fund fund{pfad, std::move(text)};
   fund.hinweis = true;
@@ -81,6 +91,8 @@ void Durchlaufen(int fd, const std::string& ordner, std::vector<Fund>& funde) {
       struct stat ziel {};
       if (HatTextEndung(name) || (::fstatat(ort, name.c_str(), &ziel, 0) == 0 && S_ISDIR(ziel.st_mode)))
         funde.push_back(Bleibt(LinkHinweis(pfad), pfad));
+    } else if (S_ISREG(st.st_mode) && IstZwischendatei(name)) {
+      funde.push_back(Bleibt(ZwischendateiHinweis(pfad), pfad));
     } else if (HatTextEndung(name)) {
       if (!S_ISREG(st.st_mode)) {
         funde.push_back(Bleibt(KeineDateiHinweis(pfad), pfad));
