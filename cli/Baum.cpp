@@ -109,6 +109,8 @@ void Durchlaufen(int fd, const std::string& ordner, std::vector<Fund>& funde) {
       Fund fund{pfad, {}};
       fund.ordner = halter;
       fund.name = name;
+      fund.geraet = st.st_dev;
+      fund.inode = st.st_ino;
       funde.push_back(std::move(fund));
     }
   }
@@ -183,6 +185,9 @@ void OhneDoppelte(std::vector<Fund>& funde) {
                              [&](const Fund& fund) {
                                struct stat st {};
                                if (!fund.fehler.empty() || fund.pfad == "-") return false;
+                               // The file the walk saw there; it needs no
+                               // second look.
+                               if (fund.inode != 0) return !gesehen.insert({fund.geraet, fund.inode}).second;
                                const bool gefunden =
                                    fund.ordner ? ::fstatat(fund.ordner->fd(), fund.name.c_str(), &st,
                                                            AT_SYMLINK_NOFOLLOW) == 0

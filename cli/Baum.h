@@ -33,6 +33,8 @@ struct Fund {
   // A file found in a walk: the folder it was found in, and its name there.
   std::shared_ptr<const OffenerOrdner> ordner = nullptr;
   std::string name = {};
+  // Which file the walk found there, to take each file once.
+  unsigned long long geraet = 0, inode = 0;
 };
 
 // A path that system calls take whatever its length. A path longer than

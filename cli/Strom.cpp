@@ -53,11 +53,14 @@ constexpr std::size_t kMindestensStuecke = 8;
 
 // Reads into buf from `fuellung` on until `bis` bytes are there or the
 // input ends; returns whether it ended. A non-blocking pipe is waited for
-// within the waechter's limits.
+// within the waechter's limits. A regular file of `ende` bytes has ended
+// where a read falls short right there: had it grown, the read would have
+// given more, so no further read needs to return nothing.
 bool Lesen(int fd, char* buf, std::size_t groesse, std::size_t& fuellung, std::size_t bis,
-           const Stromwaechter* waechter = nullptr) {
+           const Stromwaechter* waechter = nullptr, std::size_t ende = SIZE_MAX) {
   while (fuellung < bis) {
-    const ssize_t n = ::read(fd, buf + fuellung, groesse - fuellung);
+    const std::size_t gewollt = groesse - fuellung;
+    const ssize_t n = ::read(fd, buf + fuellung, gewollt);
     if (n < 0) {
       if (errno == EINTR) continue;
       if (waechter != nullptr && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -68,6 +71,7 @@ bool Lesen(int fd, char* buf, std::size_t groesse, std::size_t& fuellung, std::s
     }
     if (n == 0) return true;
     fuellung += static_cast<std::size_t>(n);
+    if (fuellung == ende && static_cast<std::size_t>(n) < gewollt) return true;
   }
   return false;
 }
@@ -426,7 +430,8 @@ StromErgebnis Stroemen(int fd, const StromEinstellung& einstellung,
   std::size_t fuellung = 0;
   bool eof = vorausLesen ? Lesen(fd, buf.daten(), anfangsgroesse, fuellung, anfangsgroesse, frist)
                         : Lesen(fd, buf.daten(), buf.groesse(), fuellung,
-                                std::min(buf.groesse(), stueck + kLaengsteReferenz), frist);
+                                std::min(buf.groesse(), stueck + kLaengsteReferenz), frist,
+                                datei && st.st_size >= 0 ? static_cast<std::size_t>(st.st_size) : SIZE_MAX);
   // A sequence cut off by the end of the window says nothing either way:
   // its remaining bytes decide, or the end of the input. Only those are
   // read, so that the judgement ends with that character.

@@ -973,7 +973,8 @@ std::unique_ptr<Ersetzung> Ersetzung::Vorbereiten(int ordner, const std::string&
   if (::faccessat(ordner, name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
     throw TextdateiFehler(errno == ENOENT ? Art::Veraendert : Art::Erstellen, errno == ENOENT ? 0 : errno);
   // What Speichern writes through the name goes that way at once, whole.
-  if (altSt.st_nlink > 1 || (::geteuid() != 0 && altSt.st_uid != ::geteuid())) {
+  static const uid_t ich = ::geteuid();
+  if (altSt.st_nlink > 1 || (ich != 0 && altSt.st_uid != ich)) {
     Speichern(ort, text, &teile->erwartet, haken);
     return nullptr;
   }
@@ -1006,7 +1007,17 @@ void Ersetzung::Einsetzen(const Speicherhaken* haken) {
     return;
   }
   Melden(haken, Speicherschritt::Benannt);
-  t.vergleich.Pruefen(t.alt.get());
+  // The name must still lead to the file as it was read: one look at the
+  // name tells both, since the file stays open and keeps its inode.
+  struct stat name {};
+  if (::fstatat(t.ort.ordner, t.ort.name.c_str(), &name, AT_SYMLINK_NOFOLLOW) != 0)
+    throw TextdateiFehler(Art::Veraendert, errno);
+  const Dateistand jetzt = DateistandVon(name);
+  const Dateistand& e = t.erwartet;
+  if (jetzt.geraet != e.geraet || jetzt.inode != e.inode || jetzt.groesse != e.groesse ||
+      jetzt.geaendertSek != e.geaendertSek || jetzt.geaendertNsek != e.geaendertNsek ||
+      jetzt.statusSek != e.statusSek || jetzt.statusNsek != e.statusNsek)
+    throw TextdateiFehler(Art::Veraendert, 0);
   if (::renameat(t.ort.ordner, t.neu->Name().c_str(), t.ort.ordner, t.ort.name.c_str()) != 0) {
     // Where the name cannot be replaced (a sticky folder, a file mounted
     // over), the text still goes into the file itself.
