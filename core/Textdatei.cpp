@@ -404,15 +404,16 @@ const char* TemporaererOrdner() {
 }
 
 // The old content of a file that is written through its name, kept until
-// the new one is whole on the disk: beside the file as ".NAME.umlautix-alt",
+// the new one is whole on the disk: beside the file as .umlautix-alt-INODE,
 // or, where the folder takes no new file, as umlautix-alt-DEVICE-INODE in
-// the temporary folder. A backup that is left (the program was killed, the
+// the temporary folder. Named by the file, not by its name, so that each
+// name in the folder finds it. A backup that is left (the program was killed, the
 // machine went down) stops every later save of that file until the user
 // has looked at both.
 class Sicherung {
  public:
   Sicherung(const Ort& ort, const struct stat& st)
-      : daneben_("." + ort.name + ".umlautix-alt"),
+      : daneben_(".umlautix-alt-" + std::to_string(st.st_ino)),
         anderswo_(std::string(TemporaererOrdner()) + "/umlautix-alt-" + std::to_string(st.st_dev) + "-" +
                   std::to_string(st.st_ino)),
         ort_(ort) {}
