@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -24,6 +25,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Textdatei.h"
@@ -185,6 +187,8 @@ TEST(Befehl, HelpAndVersionGoToStandardOutputAndUsageErrorsExit2WithAHint) {
       {"ambiguous", {"--h"}, "Option \xC2\xBB--h\xC2\xAB ist mehrdeutig: --html, --help"},
       {"unprintable short option", {"-\x01"}, "ung\xC3\xBCltige Option -- Byte 0x01"},
       {"page and plain text", {"--seite", "--als-text"}, "--seite und --als-text schlie\xC3\x9F" "en einander aus"},
+      {"-0 without -p", {"-0", "a.txt"}, "-0 gilt nur mit -p"},
+      {"-0 with -i", {"--null", "-i", "a.txt"}, "-0 gilt nur mit -p"},
   };
   for (const auto& fall : faelle) {
     const Ergebnis e = Aufruf(ordner.Pfad(), fall.argumente, "\xE4");
@@ -635,18 +639,32 @@ TEST(Befehl, DevicesAreRefusedAndANamedPipeIsReadAsTheEditorReadsIt) {
   EXPECT_EQ(e.fehler, kProgramm + "Datei \"rohr.txt\" kann nicht an Ort und Stelle umgeschrieben werden. "
                                   "Sie ist keine gew\xC3\xB6hnliche Datei.\n");
 
-  // A writer that sends a little and then nothing more: the data must keep
-  // coming, as in the editor (2 s), or the pipe fails instead of hanging.
+  // A writer that sends more than the encoding is judged by and then
+  // nothing more: the data must keep coming, as in the editor (2 s), or the
+  // pipe fails instead of hanging, and what came before is not written.
   // The writer is there before the program starts, else it might find a
   // pipe without one, which is empty.
-  const int schreiber = ::open((ordner / "rohr.txt").c_str(), O_RDWR | O_CLOEXEC);
+  const int schreiber = ::open((ordner / "rohr.txt").c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
   ASSERT_GE(schreiber, 0);
   ASSERT_EQ(::write(schreiber, "\xE4", 1), 1);
+  std::thread senden([schreiber] {
+    // Waits for room in the pipe without blocking, so that a program that
+    // ended early cannot hold the test.
+    const std::string viel(std::size_t{9} << 20, 'a');
+    for (std::size_t gesendet = 0; gesendet < viel.size();) {
+      pollfd frei{schreiber, POLLOUT, 0};
+      if (::poll(&frei, 1, 30000) != 1) return;
+      const ssize_t n = ::write(schreiber, viel.data() + gesendet, viel.size() - gesendet);
+      if (n > 0) gesendet += static_cast<std::size_t>(n);
+    }
+  });
   const auto anfang = std::chrono::steady_clock::now();
   e = Aufruf(ordner.Pfad(), {"rohr.txt"});
   const auto dauer = std::chrono::steady_clock::now() - anfang;
+  senden.join();
   ::close(schreiber);
   EXPECT_EQ(e.code, 2);
+  EXPECT_EQ(e.aus.size(), 0u);
   EXPECT_EQ(e.fehler, kProgramm + "Datei \"rohr.txt\" kann nicht ge\xC3\xB6" "ffnet werden. "
                                   "Ihre Daten kommen nicht in angemessener Zeit.\n");
   EXPECT_LT(dauer, std::chrono::seconds(20));
