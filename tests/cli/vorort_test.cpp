@@ -307,5 +307,41 @@ TEST(VorOrt, AnotherWriterDuringAWriteThroughTheNameIsNotLostSilently) {
   }
 }
 
+
+// Where the file system refuses files without a name, the new file is
+// named from the start: a signal at any step of the save removes it, and
+// a successful run leaves no copy of a large result behind either.
+TEST(VorOrt, WithoutUnnamedFilesNothingIsLeftBehind) {
+  for (const bool unbenannt : {true, false})
+    for (const Speicherschritt schritt : {Speicherschritt::Geoeffnet, Speicherschritt::Geschrieben, Speicherschritt::Benannt})
+      for (const int signal : {SIGHUP, SIGINT, SIGTERM}) {
+        SCOPED_TRACE(std::string(unbenannt ? "unnamed files, " : "no unnamed files, ") + strsignal(signal) +
+                     " at step " + std::to_string(static_cast<int>(schritt)));
+        Ordner ordner;
+        Anlegen(ordner / "site" / "a.txt", kAlt);
+        const Fund fund = Gefunden(ordner / "site", ordner / "site" / "a.txt");
+        const Rohr gehalten, weiter;
+        OhneUnbenannteDateien(!unbenannt);  // the child inherits it
+        const int status = ImKind(fund, schritt, gehalten, weiter, [&](pid_t kind) { ::kill(kind, signal); });
+        OhneUnbenannteDateien(false);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_EQ(Namen(ordner / "site"), std::vector<std::string>{"a.txt"});
+        EXPECT_TRUE(Inhalt(ordner / "site" / "a.txt") == kAlt);
+      }
+
+  // A result beyond what is held in memory goes to a file of its own first.
+  Ordner ordner;
+  const std::string gross = Gross(1000000);
+  Anlegen(ordner / "site" / "gross.txt", gross);
+  Einstellungen einstellung;
+  einstellung.ziel = Ziel::VorOrt;
+  OhneUnbenannteDateien(true);
+  const Bericht bericht = Bearbeiten(Gefunden(ordner / "site", ordner / "site" / "gross.txt"), einstellung);
+  OhneUnbenannteDateien(false);
+  EXPECT_FALSE(bericht.fehlgeschlagen) << bericht.fehler;
+  EXPECT_TRUE(Inhalt(ordner / "site" / "gross.txt") == Umwandeln(gross, HinOhneKlammerFolge));
+  EXPECT_EQ(Namen(ordner / "site"), std::vector<std::string>{"gross.txt"});
+}
+
 }  // namespace
 }  // namespace umlautix::cli
