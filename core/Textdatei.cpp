@@ -275,6 +275,7 @@ class Speichertext : public Textquelle {
   bool Teil(int fd, std::size_t von, std::size_t laenge) const override {
     return AllesSchreiben(fd, text_.substr(von, laenge));
   }
+  bool Gleich(int fd) const override { return GleicheBytes(fd, 0, text_); }
 
  private:
   std::string_view text_;
@@ -568,7 +569,9 @@ void DateiUeberschreiben(const Ort& ort, Deskriptor& datei, const Textquelle& te
   if (::ftruncate(fd, static_cast<off_t>(groesse)) != 0) throw sicherung.Fehler(Art::Schreiben, errno);
   if (::fsync(fd) != 0 && errno != EINVAL) throw sicherung.Fehler(Art::Schreiben, errno);
   if (datei.Schliessen() != 0) throw sicherung.Fehler(Art::Schreiben, errno);
-  // The name must still lead to the file, at the new length.
+  // The name must still lead to the file, at the new length, and the file
+  // hold what was written: another program may have written into it.
+  if (vergleich.Aktiv() && !text.Gleich(lesen.get())) throw sicherung.Fehler(Art::Veraendert, 0);
   if (vergleich.Aktiv()) {
     struct stat name {};
     if (::fstatat(ort.ordner, ort.name.c_str(), &name, ort.StatOhneLink()) != 0 || name.st_dev != st.st_dev ||
@@ -773,6 +776,18 @@ bool TextdateiLeser::Weiter(std::string& ziel, std::size_t block) {
   // file grew since it was opened.
   ausgegeben_ += ziel.size() - vorher;
   if (ausgegeben_ > hoechstens_) throw TextdateiFehler(Art::Kapazitaet, 0);
+  return true;
+}
+
+bool GleicheBytes(int fd, std::size_t stelle, std::string_view bytes) {
+  std::string puffer(std::min<std::size_t>(bytes.size(), std::size_t{1} << 20), '\0');
+  while (!bytes.empty()) {
+    const ssize_t n = ::pread(fd, puffer.data(), std::min(puffer.size(), bytes.size()), static_cast<off_t>(stelle));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || std::memcmp(puffer.data(), bytes.data(), static_cast<std::size_t>(n)) != 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+    stelle += static_cast<std::size_t>(n);
+  }
   return true;
 }
 

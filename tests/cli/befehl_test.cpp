@@ -757,6 +757,8 @@ TEST(Befehl, WhatAUserPlantsInAWalkedFolderIsNamedAndLeadsNowhere) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to plant as another user";
   Ordner ordner;
   fs::permissions(ordner.Pfad(), fs::perms(0755));
+  if (!AlsNiemand([&] { return ::access(ordner.Pfad().c_str(), X_OK) == 0; }))
+    GTEST_SKIP() << "nobody cannot reach the temporary folder " << ordner.Pfad();
   const std::string geheim = "root: && \xE4 <b>\n";
   Anlegen(ordner / "draussen" / "crontab.txt", geheim);
   Anlegen(ordner / "draussen" / "tief" / "datei.txt", geheim);
@@ -896,6 +898,8 @@ TEST(Befehl, AFolderThatCannotBeOpenedIsAnErrorForAnOrdinaryUser) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to start the program as nobody";
   Ordner ordner;
   fs::permissions(ordner.Pfad(), fs::perms(0777));
+  if (!AlsNiemand([&] { return ::access(ordner.Pfad().c_str(), X_OK) == 0; }))
+    GTEST_SKIP() << "nobody cannot reach the temporary folder " << ordner.Pfad();
   Anlegen(ordner / "site" / "a.txt", "\xE4");
   Anlegen(ordner / "site" / "zu" / "b.txt", "\xE4");
   Anlegen(ordner / "gesperrt" / "c.txt", "\xE4");

@@ -120,6 +120,8 @@ TEST(VorOrt, AFolderSwappedForALinkAtAnyStepLeadsNowhere) {
   for (const auto& fall : faelle) {
     SCOPED_TRACE(fall.name);
     Ordner ordner;
+    if (!AlsNiemand([&] { return ::access(ordner.Pfad().c_str(), X_OK) == 0; }))
+      GTEST_SKIP() << "nobody cannot reach the temporary folder " << ordner.Pfad();
     const fs::path site = ordner / "site", draussen = ordner / "draussen";
     Anlegen(site / "unter" / "a.txt", kAlt);
     if (fall.zweiterName) fs::create_hard_link(site / "unter" / "a.txt", site / "unter" / "b.txt");
@@ -258,53 +260,63 @@ TEST(VorOrt, ASignalDuringAWriteThroughTheNameWaitsUntilTheFileIsWhole) {
   }
 }
 
-// Another program that appends to a file while it is written through its
-// name: its bytes are not cut off, and the run says so with the old
-// content still at hand.
+// Another program that writes to a file while it is written through its
+// name: its bytes are neither cut off nor written over, and the run says
+// so with the old content still at hand.
 TEST(VorOrt, AnotherWriterDuringAWriteThroughTheNameIsNotLostSilently) {
-  for (const bool unbeschreibbar : {false, true}) {
-    SCOPED_TRACE(unbeschreibbar ? "folder that takes no new file" : "second hard link");
-    Ordner ordner;
-    const fs::path site = ordner / "site", datei = site / "a.txt";
-    Anlegen(datei, kAlt);
-    if (!unbeschreibbar) fs::create_hard_link(datei, site / "b.txt");
-    const Fund fund = Gefunden(site, datei);
-    Einstellungen einstellung;
-    einstellung.ziel = Ziel::VorOrt;
-    // Root writes any folder that the immutable flag does not close.
-    if (unbeschreibbar && ::geteuid() == 0 && !Unveraenderlich(site, true)) {
-      ADD_FAILURE() << "no immutable flag here";  // ext4 and tmpfs have it
-      continue;
+  const std::string zusatz = "\r\nvon einem anderen Programm\r\n";
+  const struct {
+    const char* name;
+    std::ios::openmode art;  // appended, or written over the first bytes
+    bool amEnde;
+  } schreiber[] = {
+      {"appends", std::ios::binary | std::ios::app, true},
+      {"writes over the first bytes", std::ios::binary | std::ios::in | std::ios::out, false},
+  };
+  for (const auto& fall : schreiber)
+    for (const bool unbeschreibbar : {false, true}) {
+      SCOPED_TRACE(std::string("another program ") + fall.name +
+                   (unbeschreibbar ? ", folder that takes no new file" : ", second hard link"));
+      Ordner ordner;
+      const fs::path site = ordner / "site", datei = site / "a.txt";
+      Anlegen(datei, kAlt);
+      if (!unbeschreibbar) fs::create_hard_link(datei, site / "b.txt");
+      const Fund fund = Gefunden(site, datei);
+      Einstellungen einstellung;
+      einstellung.ziel = Ziel::VorOrt;
+      // Root writes any folder that the immutable flag does not close.
+      if (unbeschreibbar && ::geteuid() == 0 && !Unveraenderlich(site, true)) {
+        ADD_FAILURE() << "no immutable flag here";  // ext4 and tmpfs have it
+        continue;
+      }
+      if (unbeschreibbar && ::geteuid() != 0) fs::permissions(site, fs::perms(0555));
+      einstellung.beimSpeichern = [&](Speicherschritt schritt) {
+        if (schritt == Speicherschritt::Halb) std::fstream(datei, fall.art) << zusatz;
+      };
+      std::string sicherung;
+      if (unbeschreibbar) {
+        struct stat st {};
+        ASSERT_EQ(::stat(datei.c_str(), &st), 0);
+        const char* tmp = std::getenv("TMPDIR");
+        sicherung = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/umlautix-alt-" +
+                    std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino);
+      } else {
+        sicherung = (site / (".umlautix-alt-" + std::to_string(Inode(datei)))).string();
+      }
+      const Bericht bericht = Bearbeiten(fund, einstellung);
+      Unveraenderlich(site, false);
+      fs::permissions(site, fs::perms(0755));
+      EXPECT_TRUE(bericht.fehlgeschlagen);
+      EXPECT_EQ(bericht.fehler, "Datei \"" + datei.string() +
+                                    "\" wurde w\xC3\xA4hrend der Umwandlung von einem anderen Programm "
+                                    "ver\xC3\xA4ndert. Ihr alter Inhalt liegt in \"" + sicherung + "\".");
+      const std::string jetzt = Inhalt(datei);
+      ASSERT_GE(jetzt.size(), zusatz.size());
+      EXPECT_EQ(jetzt.substr(fall.amEnde ? jetzt.size() - zusatz.size() : 0, zusatz.size()), zusatz)
+          << "the other program's bytes are gone";
+      EXPECT_TRUE(Inhalt(sicherung) == kAlt);
+      fs::remove(sicherung);
     }
-    if (unbeschreibbar && ::geteuid() != 0) fs::permissions(site, fs::perms(0555));
-    const std::string zusatz = "\r\nvon einem anderen Programm\r\n";
-    einstellung.beimSpeichern = [&](Speicherschritt schritt) {
-      if (schritt != Speicherschritt::Halb) return;
-      std::ofstream(datei, std::ios::binary | std::ios::app) << zusatz;
-    };
-    std::string sicherung;
-    if (unbeschreibbar) {
-      struct stat st {};
-      ASSERT_EQ(::stat(datei.c_str(), &st), 0);
-      const char* tmp = std::getenv("TMPDIR");
-      sicherung = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/umlautix-alt-" +
-                  std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino);
-    } else {
-      sicherung = (site / (".umlautix-alt-" + std::to_string(Inode(datei)))).string();
-    }
-    const Bericht bericht = Bearbeiten(fund, einstellung);
-    Unveraenderlich(site, false);
-    fs::permissions(site, fs::perms(0755));
-    EXPECT_TRUE(bericht.fehlgeschlagen);
-    EXPECT_EQ(bericht.fehler, "Datei \"" + datei.string() +
-                                  "\" wurde w\xC3\xA4hrend der Umwandlung von einem anderen Programm "
-                                  "ver\xC3\xA4ndert. Ihr alter Inhalt liegt in \"" + sicherung + "\".");
-    const std::string jetzt = Inhalt(datei);
-    EXPECT_TRUE(jetzt.size() >= zusatz.size() && jetzt.compare(jetzt.size() - zusatz.size(), zusatz.size(), zusatz) == 0)
-        << "the other program's bytes were cut off";
-    EXPECT_TRUE(Inhalt(sicherung) == kAlt);
-    fs::remove(sicherung);
-  }
 }
 
 
