@@ -65,6 +65,21 @@ bool AllesNach(int fd, std::string_view bytes) {
 // one in the same place would not. More than `hoechstens` bytes raise
 // Kapazitaet.
 class Ablage : public Textquelle {
+  // A window of the held file, unmapped also where the one it is handed to
+  // throws (standard output gone), and without touching errno.
+  struct Abbild {
+    Abbild(void* a, std::size_t g) : adresse(a), groesse(g) {}
+    Abbild(const Abbild&) = delete;
+    Abbild& operator=(const Abbild&) = delete;
+    ~Abbild() {
+      const int grund = errno;
+      ::munmap(adresse, groesse);
+      errno = grund;
+    }
+    void* adresse;
+    std::size_t groesse;
+  };
+
  public:
   explicit Ablage(int ordner, std::size_t hoechstens = SIZE_MAX) : ordner_(ordner), hoechstens_(hoechstens) {}
   Ablage(const Ablage&) = delete;
@@ -93,6 +108,15 @@ class Ablage : public Textquelle {
     return Abgeben(von, laenge, [ziel](std::string_view bytes) { return AllesNach(ziel, bytes); });
   }
 
+  bool Gleich(int fd) const override {
+    std::size_t stelle = 0;
+    return Abgeben(0, Groesse(), [&](std::string_view bytes) {
+      const bool gleich = GleicheBytes(fd, stelle, bytes);
+      stelle += bytes.size();
+      return gleich;
+    });
+  }
+
   // Hands every byte on in order; false with errno set where `weiter` or
   // the held file failed.
   template <typename F>
@@ -104,13 +128,11 @@ class Ablage : public Textquelle {
       const std::size_t groesse = std::min(kFenster, laenge_ - fenster);
       void* abbild = ::mmap(nullptr, groesse, PROT_READ, MAP_SHARED, fd_, static_cast<off_t>(fenster));
       if (abbild == MAP_FAILED) return false;
+      const Abbild frei{abbild, groesse};
       (void)::madvise(abbild, groesse, MADV_SEQUENTIAL);
       const std::size_t anfang = std::max(von, fenster), ende = std::min(bis, fenster + groesse);
-      const bool gut = weiter(std::string_view(static_cast<const char*>(abbild) + (anfang - fenster), ende - anfang));
-      const int grund = errno;
-      ::munmap(abbild, groesse);
-      errno = grund;
-      if (!gut) return false;
+      if (!weiter(std::string_view(static_cast<const char*>(abbild) + (anfang - fenster), ende - anfang)))
+        return false;
     }
     return true;
   }

@@ -277,6 +277,7 @@ class Speichertext : public Textquelle {
   bool Teil(int fd, std::size_t von, std::size_t laenge) const override {
     return AllesSchreiben(fd, text_.substr(von, laenge));
   }
+  bool Gleich(int fd) const override { return GleicheBytes(fd, 0, text_); }
 
  private:
   std::string_view text_;
@@ -412,15 +413,16 @@ const char* TemporaererOrdner() {
 }
 
 // The old content of a file that is written through its name, kept until
-// the new one is whole on the disk: beside the file as ".NAME.umlautix-alt",
+// the new one is whole on the disk: beside the file as .umlautix-alt-INODE,
 // or, where the folder takes no new file, as umlautix-alt-DEVICE-INODE in
-// the temporary folder. A backup that is left (the program was killed, the
+// the temporary folder. Named by the file, not by its name, so that each
+// name in the folder finds it. A backup that is left (the program was killed, the
 // machine went down) stops every later save of that file until the user
 // has looked at both.
 class Sicherung {
  public:
   Sicherung(const Ort& ort, const struct stat& st)
-      : daneben_("." + ort.name + ".umlautix-alt"),
+      : daneben_(".umlautix-alt-" + std::to_string(st.st_ino)),
         anderswo_(std::string(TemporaererOrdner()) + "/umlautix-alt-" + std::to_string(st.st_dev) + "-" +
                   std::to_string(st.st_ino)),
         ort_(ort) {}
@@ -575,7 +577,9 @@ void DateiUeberschreiben(const Ort& ort, Deskriptor& datei, const Textquelle& te
   if (::ftruncate(fd, static_cast<off_t>(groesse)) != 0) throw sicherung.Fehler(Art::Schreiben, errno);
   if (::fsync(fd) != 0 && errno != EINVAL) throw sicherung.Fehler(Art::Schreiben, errno);
   if (datei.Schliessen() != 0) throw sicherung.Fehler(Art::Schreiben, errno);
-  // The name must still lead to the file, at the new length.
+  // The name must still lead to the file, at the new length, and the file
+  // hold what was written: another program may have written into it.
+  if (vergleich.Aktiv() && !text.Gleich(lesen.get())) throw sicherung.Fehler(Art::Veraendert, 0);
   if (vergleich.Aktiv()) {
     struct stat name {};
     if (::fstatat(ort.ordner, ort.name.c_str(), &name, ort.StatOhneLink()) != 0 || name.st_dev != st.st_dev ||
@@ -787,6 +791,18 @@ Dateistand DateistandVon(const struct stat& st) {
   Dateistand stand;
   StandSetzen(st, stand);
   return stand;
+}
+
+bool GleicheBytes(int fd, std::size_t stelle, std::string_view bytes) {
+  std::string puffer(std::min<std::size_t>(bytes.size(), std::size_t{1} << 20), '\0');
+  while (!bytes.empty()) {
+    const ssize_t n = ::pread(fd, puffer.data(), std::min(puffer.size(), bytes.size()), static_cast<off_t>(stelle));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || std::memcmp(puffer.data(), bytes.data(), static_cast<std::size_t>(n)) != 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+    stelle += static_cast<std::size_t>(n);
+  }
+  return true;
 }
 
 bool DateistandLesen(int fd, Dateistand& stand) {

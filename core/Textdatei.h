@@ -148,7 +148,13 @@ class Textquelle {
   // where that failed.
   virtual bool Teil(int fd, std::size_t von, std::size_t laenge) const = 0;
   bool SchreibenNach(int fd) const { return Teil(fd, 0, Groesse()); }
+  // Whether the file open as fd holds exactly these bytes from its start
+  // (it may be longer); false also where it cannot be read.
+  virtual bool Gleich(int fd) const = 0;
 };
+
+// Whether the file open as fd holds `bytes` at `stelle`.
+bool GleicheBytes(int fd, std::size_t stelle, std::string_view bytes);
 
 // The moments of a save at which a test acts as another program would:
 // the target is open; the new file is written, still without a name; it

@@ -311,7 +311,9 @@ TEST(Speicherfolge, WritingThroughTheNameReservesTheRoomFirstAndSyncsLast) {
 
     // The old content is on the disk beside the file before the file
     // changes, and goes only once the new one is there.
-    const std::string sicherung = (ordner / ".datei.txt.umlautix-alt").string();
+    struct stat st {};
+    ASSERT_EQ(::stat(ziel.c_str(), &st), 0);
+    const std::string sicherung = (ordner / (".umlautix-alt-" + std::to_string(st.st_ino))).string();
     const std::size_t gesichert = Erster(folge, auf, [&](const Aufruf& a) {
       return a.name == "open O_EXCL" && a.fd >= 0 && a.pfad == sicherung;
     });
