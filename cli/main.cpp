@@ -35,8 +35,9 @@ void MehrDeskriptoren() {
   (void)::setrlimit(RLIMIT_NOFILE, &grenze);
 }
 
-// Files rewritten in place wait mostly for the disk (every save is synced),
-// so more threads than cores keep the cores busy.
+// Files rewritten in place wait for the disk, reading what is not in the
+// cache and while their batch is synced, so more threads than cores keep
+// the cores busy.
 unsigned Faeden(Ziel ziel) {
   const unsigned kerne = std::max(1u, std::thread::hardware_concurrency());
   return ziel == Ziel::VorOrt ? 4 * kerne : kerne;
