@@ -944,6 +944,16 @@ class Dateitext : public Textquelle {
     }
     return true;
   }
+  bool Gleich(int fd) const override {
+    std::string puffer(std::min<std::size_t>(groesse_, std::size_t{1} << 20), '\0');
+    for (std::size_t stelle = 0; stelle < groesse_;) {
+      const ssize_t n = ::pread(fd_, puffer.data(), std::min(puffer.size(), groesse_ - stelle), static_cast<off_t>(stelle));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0 || !GleicheBytes(fd, stelle, std::string_view(puffer.data(), static_cast<std::size_t>(n)))) return false;
+      stelle += static_cast<std::size_t>(n);
+    }
+    return true;
+  }
 
  private:
   int fd_;
@@ -1011,7 +1021,18 @@ std::unique_ptr<Ersetzung> Ersetzung::Vorbereiten(int ordner, const std::string&
     Durchschreiben(ort, text, teile->vergleich, haken);
     return nullptr;
   }
-  return std::unique_ptr<Ersetzung>(new Ersetzung(std::move(teile)));
+  auto ersetzung = std::unique_ptr<Ersetzung>(new Ersetzung(std::move(teile)));
+  // Where the file system has no files without a name, the new file has
+  // one from the start: it does not wait for a batch, in which a crash
+  // would leave all of them. It is saved alone, as Speichern does.
+  if (!ersetzung->teile_->neu->Name().empty()) {
+    if (::fsync(ersetzung->Neu()) != 0 && errno != EINVAL) throw TextdateiFehler(Art::Schreiben, errno);
+    ersetzung->Einsetzen(haken);
+    const Deskriptor geoeffnet(::openat(ordner, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (geoeffnet.get() >= 0) (void)::fsync(geoeffnet.get());
+    return nullptr;
+  }
+  return ersetzung;
 }
 
 void Ersetzung::Einsetzen(const Speicherhaken* haken) {

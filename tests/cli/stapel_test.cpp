@@ -235,6 +235,33 @@ TEST(Stapel, AnotherWriterBetweenTheSyncAndTheRenamesKeepsItsChange) {
   }
 }
 
+// Where the file system has no files without a name, a new version would
+// wait for its batch under a name, which a crash would leave: each file
+// is saved alone, and nothing waits.
+TEST(Stapel, WithoutUnnamedFilesNoFileWaitsForItsBatch) {
+  OhneUnbenannteDateien(true);
+  Ordner ordner;
+  const Baum baum(ordner.Pfad());
+  Einstellungen e;
+  e.stapel = 4;
+  int schritte = 0;
+  e.imStapel = [&](Stapelschritt) { ++schritte; };
+  e.beimSpeichern = [&](Speicherschritt s) {
+    // Only the files that the two threads are saving have a new file.
+    if (s != Speicherschritt::Benannt) return;
+    int namen = 0;
+    for (const char* teil : {"a", "b"})
+      for (const std::string& name : Namen(ordner / teil)) namen += name.rfind(".umlautix-", 0) == 0;
+    EXPECT_LE(namen, 2);
+  };
+  const Lauf lauf = Umschreiben(ordner.Pfad(), e);
+  OhneUnbenannteDateien(false);
+  EXPECT_FALSE(lauf.fehlgeschlagen) << lauf.fehler;
+  EXPECT_EQ(schritte, 0);
+  EXPECT_EQ(baum.Neue(), 6);
+  EXPECT_EQ(Namen(ordner / "a"), (std::vector<std::string>{"x0.txt", "x1.txt", "x2.txt"}));
+}
+
 // A disk with room for two of three new versions: the third file stays as
 // it was, with the message of a full disk, and nothing is left of its new
 // version; the others are converted.
