@@ -8,8 +8,8 @@
 #include <condition_variable>
 #include <deque>
 #include <map>
-#include <set>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -28,9 +28,9 @@ using Art = TextdateiFehler::Art;
 constexpr std::size_t kHoechstens = 256;
 
 // A file that waits holds two descriptors (the file as read and its new
-// version) and one until it is closed; the folders of the walk stay open
-// too. Of what the system allows, a batch takes a fifth, and the files
-// converted ahead of it and those still to be closed the rest.
+// version); a batch waits with up to four times as many converted ahead of
+// it, and twice as many wait to be closed, with one each. So a batch takes
+// a fourteenth of the descriptors that the walk's folders leave.
 struct Groessen {
   std::size_t stapel, vorlauf;
 };
@@ -42,8 +42,8 @@ Groessen Stapelgroesse(const std::vector<Fund>& funde, const Einstellungen& eins
   for (const Fund& fund : funde) ordner.insert(fund.ordner.get());
   const std::size_t erlaubt = grenze.rlim_cur == RLIM_INFINITY ? SIZE_MAX : static_cast<std::size_t>(grenze.rlim_cur);
   const std::size_t belegt = ordner.size() + 64;
-  const std::size_t frei = erlaubt > belegt ? (erlaubt - belegt) / 2 : 1;
-  const std::size_t stapel = std::clamp<std::size_t>(frei / 7, 1, kHoechstens);
+  const std::size_t frei = erlaubt > belegt ? erlaubt - belegt : 0;
+  const std::size_t stapel = std::clamp<std::size_t>(frei / 14, 1, kHoechstens);
   return {stapel, 4 * stapel};
 }
 
@@ -51,10 +51,10 @@ Groessen Stapelgroesse(const std::vector<Fund>& funde, const Einstellungen& eins
 // (fsync), with more the whole file system once (syncfs), and where that
 // reports an error, each of them again to find which. Returns the error of
 // each, 0 where it is on the disk; a file system that cannot sync at all
-// (EINVAL) has nothing to report.
+// (EINVAL from fsync) has nothing to report.
 std::vector<int> AufDiePlatte(const std::vector<int>& fds) {
   std::vector<int> fehler(fds.size(), 0);
-  if (fds.size() > 1 && (::syncfs(fds.front()) == 0 || errno == EINVAL)) return fehler;
+  if (fds.size() > 1 && ::syncfs(fds.front()) == 0) return fehler;
   for (std::size_t k = 0; k < fds.size(); ++k)
     if (::fsync(fds[k]) != 0 && errno != EINVAL) fehler[k] = errno;
   return fehler;
