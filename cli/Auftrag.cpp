@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,21 @@ std::string Ordner(const std::string& pfad) {
   return schraegstrich == 0 ? "/" : pfad.substr(0, schraegstrich);
 }
 
+// A folder open for the lifetime of this object (or none, -1).
+class Halter {
+ public:
+  explicit Halter(int fd = -1) : fd_(fd) {}
+  Halter(const Halter&) = delete;
+  Halter& operator=(const Halter&) = delete;
+  ~Halter() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
 bool AllesNach(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -37,15 +53,32 @@ bool AllesNach(int fd, std::string_view bytes) {
   return true;
 }
 
-// The converted text of a file that is rewritten in place. A large one is
-// kept in an unnamed file and handed to the save in mapped windows, so
-// that memory stays small whatever the size of the file. That file lies
-// beside the target where it may, else in the temporary folder: a folder
-// the user may not write must not stop a large file that a small one in
-// the same place would not.
+// The converted text of a file that is rewritten in place, or of a named
+// pipe, held back until the pipe has ended. A large one is kept in an
+// unnamed file and handed on in mapped windows, so that memory stays small
+// whatever the size of the file. That file lies beside the target where it
+// may (the folder open as `ordner`), else in the temporary folder: a
+// folder the user may not write must not stop a large file that a small
+// one in the same place would not. More than `hoechstens` bytes raise
+// Kapazitaet.
 class Ablage : public Textquelle {
+  // A window of the held file, unmapped also where the one it is handed to
+  // throws (standard output gone), and without touching errno.
+  struct Abbild {
+    Abbild(void* a, std::size_t g) : adresse(a), groesse(g) {}
+    Abbild(const Abbild&) = delete;
+    Abbild& operator=(const Abbild&) = delete;
+    ~Abbild() {
+      const int grund = errno;
+      ::munmap(adresse, groesse);
+      errno = grund;
+    }
+    void* adresse;
+    std::size_t groesse;
+  };
+
  public:
-  explicit Ablage(std::string ordner) : ordner_(std::move(ordner)) {}
+  explicit Ablage(int ordner, std::size_t hoechstens = SIZE_MAX) : ordner_(ordner), hoechstens_(hoechstens) {}
   Ablage(const Ablage&) = delete;
   Ablage& operator=(const Ablage&) = delete;
   ~Ablage() override {
@@ -53,6 +86,7 @@ class Ablage : public Textquelle {
   }
 
   void Anhaengen(std::string_view bytes) {
+    if (Groesse() + bytes.size() > hoechstens_) throw TextdateiFehler(Art::Kapazitaet, 0);
     if (fd_ < 0 && speicher_.size() + bytes.size() <= kImSpeicher) {
       speicher_ += bytes;
       return;
@@ -67,18 +101,35 @@ class Ablage : public Textquelle {
 
   std::size_t Groesse() const override { return fd_ < 0 ? speicher_.size() : laenge_; }
 
-  bool SchreibenNach(int ziel) const override {
-    if (fd_ < 0) return AllesNach(ziel, speicher_);
-    for (std::size_t stelle = 0; stelle < laenge_; stelle += kFenster) {
-      const std::size_t laenge = std::min(kFenster, laenge_ - stelle);
-      void* abbild = ::mmap(nullptr, laenge, PROT_READ, MAP_SHARED, fd_, static_cast<off_t>(stelle));
+  bool Teil(int ziel, std::size_t von, std::size_t laenge) const override {
+    return Abgeben(von, laenge, [ziel](std::string_view bytes) { return AllesNach(ziel, bytes); });
+  }
+
+  bool Gleich(int fd) const override {
+    std::size_t stelle = 0;
+    return Abgeben(0, Groesse(), [&](std::string_view bytes) {
+      const bool gleich = GleicheBytes(fd, stelle, bytes);
+      stelle += bytes.size();
+      return gleich;
+    });
+  }
+
+  // Hands every byte on in order; false with errno set where `weiter` or
+  // the held file failed.
+  template <typename F>
+  bool Abgeben(std::size_t von, std::size_t laenge, F&& weiter) const {
+    if (fd_ < 0) return weiter(std::string_view(speicher_).substr(von, laenge));
+    const std::size_t bis = von + laenge;
+    // Windows start at multiples of their size, which the page size divides.
+    for (std::size_t fenster = von / kFenster * kFenster; fenster < bis; fenster += kFenster) {
+      const std::size_t groesse = std::min(kFenster, laenge_ - fenster);
+      void* abbild = ::mmap(nullptr, groesse, PROT_READ, MAP_SHARED, fd_, static_cast<off_t>(fenster));
       if (abbild == MAP_FAILED) return false;
-      (void)::madvise(abbild, laenge, MADV_SEQUENTIAL);
-      const bool gut = AllesNach(ziel, std::string_view(static_cast<const char*>(abbild), laenge));
-      const int grund = errno;
-      ::munmap(abbild, laenge);
-      errno = grund;
-      if (!gut) return false;
+      const Abbild frei{abbild, groesse};
+      (void)::madvise(abbild, groesse, MADV_SEQUENTIAL);
+      const std::size_t anfang = std::max(von, fenster), ende = std::min(bis, fenster + groesse);
+      if (!weiter(std::string_view(static_cast<const char*>(abbild) + (anfang - fenster), ende - anfang)))
+        return false;
     }
     return true;
   }
@@ -88,21 +139,16 @@ class Ablage : public Textquelle {
   static constexpr std::size_t kFenster = std::size_t{8} << 20;  // a multiple of the page size
 
   void Oeffnen() {
+    if (ordner_ >= 0) fd_ = UnbenannteDatei(ordner_);
+    int grund = ordner_ >= 0 ? errno : 0;
     const char* tmp = std::getenv("TMPDIR");
-    int grund = 0;
-    for (const std::string& ort : {ordner_, std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp"),
-                                   std::string("/tmp")}) {
-      fd_ = ::open(ort.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    for (const char* ort : {tmp != nullptr && *tmp != '\0' ? tmp : "/tmp", "/tmp"}) {
       if (fd_ >= 0) return;
-      std::string muster = ort + "/.umlautix-XXXXXX";
-      fd_ = ::mkostemp(muster.data(), O_CLOEXEC);
-      if (fd_ >= 0) {
-        ::unlink(muster.c_str());
-        return;
-      }
-      if (grund == 0) grund = errno;
+      const Halter ordner(::open(ort, O_PATH | O_DIRECTORY | O_CLOEXEC));
+      if (ordner.fd() >= 0) fd_ = UnbenannteDatei(ordner.fd());
+      if (fd_ < 0 && grund == 0) grund = errno;
     }
-    throw TextdateiFehler(Art::Schreiben, grund);
+    if (fd_ < 0) throw TextdateiFehler(Art::Schreiben, grund);
   }
 
   void Schreiben(std::string_view bytes) {
@@ -110,7 +156,8 @@ class Ablage : public Textquelle {
     laenge_ += bytes.size();
   }
 
-  std::string ordner_;
+  int ordner_;
+  std::size_t hoechstens_;
   std::string speicher_;
   int fd_ = -1;
   std::size_t laenge_ = 0;
@@ -119,20 +166,31 @@ class Ablage : public Textquelle {
 // A pipe or socket named for -i.
 struct KeineDatei {};
 
+// What a walk leaves as it is, found so only when it is opened: the note.
+struct Bleibt {
+  std::string hinweis;
+};
+
 // An input named on the command line, or standard input. Opened without
 // waiting, so that a named pipe without a writer cannot hold the run.
 class Eingabe {
  public:
-  Eingabe(const std::string& pfad, Ziel ziel) {
+  // A file found in a walk is opened in its folder, and must be a regular
+  // file itself: anything else there has come since the walk.
+  Eingabe(const Fund& fund, const std::string& pfad, Ziel ziel) {
     if (pfad == "-") {
       fd_ = STDIN_FILENO;
       return;
     }
-    fd_ = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    constexpr int kLesen = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    fd_ = fund.ordner ? ::openat(fund.ordner->fd(), fund.name.c_str(), kLesen | O_NOFOLLOW)
+                      : ::open(pfad.c_str(), kLesen);
+    if (fd_ < 0 && fund.ordner && errno == ELOOP) throw Bleibt{LinkHinweis(fund.pfad)};
     if (fd_ < 0) throw TextdateiFehler(Art::Oeffnen, errno);
     eigen_ = true;
     struct stat st {};
     if (::fstat(fd_, &st) != 0) throw TextdateiFehler(Art::Oeffnen, errno);
+    if (fund.ordner && !S_ISREG(st.st_mode)) throw Bleibt{KeineDateiHinweis(fund.pfad)};
     if (S_ISDIR(st.st_mode)) throw TextdateiFehler(Art::Oeffnen, EISDIR);
     // The editor's rule: a device has no end of its own (/dev/zero) or
     // waits for input (a terminal), and holds no document.
@@ -180,7 +238,7 @@ Bericht Bearbeiten(const Fund& fund, const Einstellungen& einstellung,
   Bericht bericht;
   if (!fund.fehler.empty()) {
     bericht.fehler = fund.fehler;
-    bericht.fehlgeschlagen = true;
+    bericht.fehlgeschlagen = !fund.hinweis;
     return bericht;
   }
   const bool standard = fund.pfad == "-";
@@ -192,13 +250,28 @@ Bericht Bearbeiten(const Fund& fund, const Einstellungen& einstellung,
   strom.metaBeachten = standard || seite;
 
   try {
-    const Zugang zugang(fund.pfad);
-    Eingabe eingabe(zugang.Pfad(), einstellung.ziel);
+    // A file found in a walk needs no path: it is reached through its folder.
+    const Zugang zugang(fund.ordner ? std::string() : fund.pfad);
+    Eingabe eingabe(fund, zugang.Pfad(), einstellung.ziel);
     if (eingabe.Strom()) strom.fristen = Lesefristen{};
     StromErgebnis ergebnis;
     switch (einstellung.ziel) {
       case Ziel::Ausgabe:
-        ergebnis = Stroemen(eingabe.fd(), strom, ausgabe);
+        if (eingabe.Strom()) {
+          // A named pipe may be refused for its time limits when much has
+          // come already: what it gave goes out only once it has ended, so
+          // that a refused one writes nothing, and no more than a bounded
+          // amount is ever held.
+          Ablage gehalten(-1, kPipeHoechstens);
+          ergebnis = Stroemen(eingabe.fd(), strom, [&](std::string_view b) { gehalten.Anhaengen(b); });
+          if (!gehalten.Abgeben(0, gehalten.Groesse(), [&](std::string_view b) {
+                ausgabe(b);
+                return true;
+              }))
+            throw TextdateiFehler(Art::Schreiben, errno);
+        } else {
+          ergebnis = Stroemen(eingabe.fd(), strom, ausgabe);
+        }
         bericht.geaendert = ergebnis.Geaendert();
         break;
       case Ziel::Pruefen:
@@ -207,13 +280,17 @@ Bericht Bearbeiten(const Fund& fund, const Einstellungen& einstellung,
         if (bericht.geaendert) bericht.ausgabe = fund.pfad + (einstellung.null ? '\0' : '\n');
         break;
       case Ziel::VorOrt: {
-        Ablage ablage(Ordner(zugang.Pfad()));
+        const Halter benannt(fund.ordner ? -1 : ::open(Ordner(zugang.Pfad()).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        Ablage ablage(fund.ordner ? fund.ordner->fd() : benannt.fd());
         ergebnis = Stroemen(eingabe.fd(), strom, [&](std::string_view b) { ablage.Anhaengen(b); });
         bericht.geaendert = ergebnis.Geaendert();
         // A file with nothing to convert keeps its time stamp.
         if (!bericht.geaendert) break;
         if (einstellung.vorDemSpeichern) einstellung.vorDemSpeichern(fund.pfad);
-        TextdateiSchreiben(zugang.Pfad(), ablage, &eingabe.Stand());
+        if (fund.ordner)
+          TextdateiSchreibenIn(fund.ordner->fd(), fund.name, ablage, &eingabe.Stand(), &einstellung.beimSpeichern);
+        else
+          TextdateiSchreiben(zugang.Pfad(), ablage, &eingabe.Stand());
         break;
       }
     }
@@ -227,6 +304,8 @@ Bericht Bearbeiten(const Fund& fund, const Einstellungen& einstellung,
   } catch (const KodierungFehler& fehler) {
     bericht.fehler = MitPunkt(Benannt(fund.pfad) + ": " + fehler.what());
     bericht.fehlgeschlagen = true;
+  } catch (const Bleibt& bleibt) {
+    bericht.fehler = bleibt.hinweis;
   } catch (const KeineDatei&) {
     bericht.fehler = Benannt(fund.pfad) +
                      " kann nicht an Ort und Stelle umgeschrieben werden. Sie ist keine "

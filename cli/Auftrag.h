@@ -19,6 +19,9 @@ struct Einstellungen {
   // Runs between reading a file and saving it with -i, where another
   // program may change the file; a test's second writer acts here.
   std::function<void(const std::string& pfad)> vorDemSpeichern;
+  // Runs at each step of that save (Speicherschritt), where a test acts as
+  // someone who may write the folder.
+  Speicherhaken beimSpeichern;
   bool seite = false;    // standard input is an HTML page
   bool alsText = false;  // pages too are converted as plain text, as the editor does
 };

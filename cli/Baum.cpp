@@ -34,6 +34,12 @@ Fund Unerreichbar(const char* art, const std::string& pfad, int fehler) {
                          Systemgrund(fehler))};
 }
 
+Fund Bleibt(std::string text, const std::string& pfad) {
+  Fund fund{pfad, std::move(text)};
+  fund.hinweis = true;
+  return fund;
+}
+
 // Walks the folder open as fd (taken over) that pfad names.
 void Durchlaufen(int fd, const std::string& ordner, std::vector<Fund>& funde) {
   DIR* d = ::fdopendir(fd);
@@ -53,6 +59,8 @@ void Durchlaufen(int fd, const std::string& ordner, std::vector<Fund>& funde) {
   std::sort(namen.begin(), namen.end());
 
   const int ort = ::dirfd(d);
+  // Held for the files found here, once there is one.
+  std::shared_ptr<const OffenerOrdner> halter;
   for (const std::string& name : namen) {
     const std::string pfad = Verbinden(ordner, name.c_str());
     struct stat st {};
@@ -67,14 +75,29 @@ void Durchlaufen(int fd, const std::string& ordner, std::vector<Fund>& funde) {
         funde.push_back(Unerreichbar("Ordner", pfad, errno));
       else
         Durchlaufen(unter, pfad, funde);
+    } else if (S_ISLNK(st.st_mode)) {
+      // Whoever may write the folder could point it anywhere. Named only
+      // where it stands for something the walk would take.
+      struct stat ziel {};
+      if (HatTextEndung(name) || (::fstatat(ort, name.c_str(), &ziel, 0) == 0 && S_ISDIR(ziel.st_mode)))
+        funde.push_back(Bleibt(LinkHinweis(pfad), pfad));
     } else if (HatTextEndung(name)) {
-      // A link counts as what it points at; one to a folder is not entered,
-      // and one that leads nowhere is no file.
-      if (S_ISLNK(st.st_mode) && ::fstatat(ort, name.c_str(), &st, 0) != 0) {
-        if (errno != ENOENT) funde.push_back(Unerreichbar("Datei", pfad, errno));
+      if (!S_ISREG(st.st_mode)) {
+        funde.push_back(Bleibt(KeineDateiHinweis(pfad), pfad));
         continue;
       }
-      if (S_ISREG(st.st_mode)) funde.push_back({pfad, {}});
+      if (!halter) {
+        const int fd = ::fcntl(ort, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0) {
+          funde.push_back(Unerreichbar("Ordner", ordner, errno));
+          break;
+        }
+        halter = std::make_shared<const OffenerOrdner>(fd);
+      }
+      Fund fund{pfad, {}};
+      fund.ordner = halter;
+      fund.name = name;
+      funde.push_back(std::move(fund));
     }
   }
   ::closedir(d);
@@ -89,6 +112,8 @@ bool HatTextEndung(std::string_view name) {
 bool IstSeite(std::string_view name) {
   return EndetMit(name, ".htm") || EndetMit(name, ".html") || EndetMit(name, ".shtml");
 }
+
+OffenerOrdner::~OffenerOrdner() { ::close(fd_); }
 
 Zugang::Zugang(const std::string& pfad) : pfad_(pfad) {
   if (pfad.size() < PATH_MAX) return;
@@ -145,9 +170,12 @@ void OhneDoppelte(std::vector<Fund>& funde) {
   funde.erase(std::remove_if(funde.begin(), funde.end(),
                              [&](const Fund& fund) {
                                struct stat st {};
-                               if (!fund.fehler.empty() || fund.pfad == "-" ||
-                                   ::stat(Zugang(fund.pfad).Pfad().c_str(), &st) != 0)
-                                 return false;
+                               if (!fund.fehler.empty() || fund.pfad == "-") return false;
+                               const bool gefunden =
+                                   fund.ordner ? ::fstatat(fund.ordner->fd(), fund.name.c_str(), &st,
+                                                           AT_SYMLINK_NOFOLLOW) == 0
+                                               : ::stat(Zugang(fund.pfad).Pfad().c_str(), &st) == 0;
+                               if (!gefunden) return false;
                                return !gesehen.insert({st.st_dev, st.st_ino}).second;
                              }),
               funde.end());

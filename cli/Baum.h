@@ -1,16 +1,38 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace umlautix::cli {
 
+// A folder that a walk went through, held open while its files are worked
+// on: they are reached through it, never through their path again, which
+// someone who may write the tree could by then have led elsewhere.
+class OffenerOrdner {
+ public:
+  explicit OffenerOrdner(int fd) : fd_(fd) {}
+  ~OffenerOrdner();
+  OffenerOrdner(const OffenerOrdner&) = delete;
+  OffenerOrdner& operator=(const OffenerOrdner&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
 // One input: a file to convert, standard input ("-"), or a folder that
 // could not be read, with the message why.
 struct Fund {
   std::string pfad;
   std::string fehler;
+  // The message is a note about something a walk leaves as it is (a
+  // symbolic link, a pipe); it does not change the exit code.
+  bool hinweis = false;
+  // A file found in a walk: the folder it was found in, and its name there.
+  std::shared_ptr<const OffenerOrdner> ordner = nullptr;
+  std::string name = {};
 };
 
 // A path that system calls take whatever its length. A path longer than
@@ -38,12 +60,14 @@ bool HatTextEndung(std::string_view name);
 // letter case.
 bool IstSeite(std::string_view name);
 
-// The inputs that the command line names, in its order. A named file is
-// taken whatever its name; a named folder gives its text files, folder by
-// folder in the order of their names. Symbolic links to folders inside a
-// folder are not followed, and only regular files are taken from one.
-// Folders are walked through descriptors, so depth and the length of a
-// path do not matter; what cannot be reached comes back with its error.
+// The inputs that the command line names, in its order. A named file (or
+// a symbolic link named) is taken whatever its name; a named folder gives
+// its text files, folder by folder in the order of their names. Inside a
+// folder only regular files are taken: a symbolic link (to a file or a
+// folder) is not followed, and it, a pipe, a socket or a device with a
+// text file's name each come back as a note. Folders are walked through
+// descriptors, so depth and the length of a path do not matter; what
+// cannot be reached comes back with its error.
 std::vector<Fund> Sammeln(const std::vector<std::string>& pfade);
 
 // Drops every later name of a file already in the list (a second link to

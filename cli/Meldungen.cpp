@@ -13,7 +13,37 @@ std::string Benannt(const std::string& pfad) {
   return pfad == "-" ? std::string("Standardeingabe") : "Datei \"" + pfad + "\"";
 }
 
+std::string LinkHinweis(const std::string& pfad) {
+  return "\"" + pfad + "\" ist eine symbolische Verkn\xC3\xBCpfung; sie wird nicht verfolgt und bleibt, wie sie ist.";
+}
+
+std::string KeineDateiHinweis(const std::string& pfad) {
+  return "\"" + pfad + "\" ist keine gew\xC3\xB6hnliche Datei und bleibt, wie sie ist.";
+}
+
+namespace {
+
+// Where the old content of a file written through its name lies.
+std::string SicherungVon(const TextdateiFehler& fehler, const std::string& pfad) {
+  if (!fehler.SicherungDaneben()) return "\"" + fehler.Sicherung() + "\"";
+  const auto schraegstrich = pfad.rfind('/');
+  return "\"" + (schraegstrich == std::string::npos ? std::string() : pfad.substr(0, schraegstrich + 1)) +
+         fehler.Sicherung() + "\"";
+}
+
+std::string Meldung(const TextdateiFehler& fehler, const std::string& pfad);
+
+}  // namespace
+
 std::string Dateimeldung(const TextdateiFehler& fehler, const std::string& pfad) {
+  const std::string text = Meldung(fehler, pfad);
+  if (fehler.Sicherung().empty() || fehler.art() == TextdateiFehler::Art::Sicherung) return text;
+  return text + " Ihr alter Inhalt liegt in " + SicherungVon(fehler, pfad) + ".";
+}
+
+namespace {
+
+std::string Meldung(const TextdateiFehler& fehler, const std::string& pfad) {
   const std::string grund = Systemgrund(fehler.Fehlernummer());
   const std::string name = Benannt(pfad);
   const auto oeffnen = [&](const std::string& warum) {
@@ -33,14 +63,22 @@ std::string Dateimeldung(const TextdateiFehler& fehler, const std::string& pfad)
                                                             : " kann nicht geschrieben werden. ") +
                       grund);
     case TextdateiFehler::Art::Veraendert:
+      if (!fehler.Sicherung().empty())
+        return name + " wurde w\xC3\xA4hrend der Umwandlung von anderer Seite ver\xC3\xA4ndert.";
       return name + " wurde w\xC3\xA4hrend der Umwandlung ver\xC3\xA4ndert und bleibt, wie sie ist.";
-    case TextdateiFehler::Art::Schreiben:
+    case TextdateiFehler::Art::Sicherung:
+      return name + " bleibt, wie sie ist: Von einem abgebrochenen Lauf liegt noch ihre Sicherung " +
+             SicherungVon(fehler, pfad) + " mit dem alten Inhalt vor.";
     case TextdateiFehler::Art::Kapazitaet:
+      return oeffnen("Umgewandelt liefert sie mehr als die 256 MiB, die eine Pipe h\xC3\xB6" "chstens liefern darf");
+    case TextdateiFehler::Art::Schreiben:
       break;
   }
   // The editor names no file here, having only one; a filter must.
   return MitPunkt(name + ": Stream-Schreibfehler. " + grund);
 }
+
+}  // namespace
 
 std::string WortlautHinweis(const std::string& pfad, Kodierung kodierung) {
   return Benannt(pfad) +

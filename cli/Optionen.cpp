@@ -80,8 +80,11 @@ std::string Hilfetext() {
          "Ohne PFAD, und f\xC3\xBCr den PFAD -, wird die Standardeingabe auf die Standardausgabe\n"
          "umgewandelt. Dateien werden nacheinander auf die Standardausgabe geschrieben,\n"
          "mit -i an Ort und Stelle umgeschrieben. Ein Ordner wird mit allen Unterordnern\n"
-         "durchsucht und liefert seine Dateien auf .txt, .htm, .html und .shtml (gro\xC3\x9F\n"
-         "oder klein); Verkn\xC3\xBCpfungen auf Ordner werden dabei nicht verfolgt.\n"
+         "durchsucht und liefert seine gew\xC3\xB6hnlichen Dateien auf .txt, .htm, .html und\n"
+         ".shtml (gro\xC3\x9F oder klein). Symbolische Verkn\xC3\xBCpfungen darin (auf Dateien wie auf\n"
+         "Ordner), Pipes, Sockets und Ger\xC3\xA4te bleiben, wie sie sind, und werden mit einem\n"
+         "Hinweis genannt; alles darunter geschieht \xC3\xBC" "ber die durchsuchten Ordner, nie\n"
+         "\xC3\xBC" "ber einen neu aufgel\xC3\xB6sten Pfad. Eine genannte Verkn\xC3\xBC" "pfung wird verfolgt.\n"
          "\n"
          "  -o, --ohne-klammern  & \xC3\xA4 \xC3\x84 \xC3\xB6 \xC3\x96 \xC3\xBC \xC3\x9C \xC3\x9F in Referenzen umwandeln (Vorgabe)\n"
          "  -m, --mit-klammern   ebenso, und dazu \" < >\n"
@@ -91,12 +94,15 @@ std::string Hilfetext() {
          "                       Nummer (&#8239;); mit -r jede Referenz, die ein Browser\n"
          "                       kennt, soweit die Kodierung der Datei ihr Zeichen fasst\n"
          "  -i, --vor-ort        jede Datei an Ort und Stelle umschreiben (sicher: erst\n"
-         "                       eine neue Datei, dann der Tausch; Rechte bleiben)\n"
+         "                       eine neue Datei, dann der Tausch; Rechte bleiben; wo\n"
+         "                       die Datei durch ihren Namen beschrieben wird, erst\n"
+         "                       eine Sicherung .umlautix-alt-INODE daneben oder in\n"
+         "                       TMPDIR, und Signale warten, bis sie ganz ist)\n"
          "  -s, --schonend       ein &, das schon eine Zeichenreferenz beginnt (&name;\n"
          "                       oder &#...;), stehen lassen: ein zweiter Lauf \xC3\xA4ndert nichts\n"
          "  -p, --pruefen        nichts \xC3\xA4ndern; jede Datei nennen, die sich \xC3\xA4ndern w\xC3\xBCrde\n"
          "  -0, --null           mit -p jeden Namen mit einem NUL-Byte statt einem\n"
-         "                       Zeilenumbruch beenden (f\xC3\xBCr xargs -0)\n"
+         "                       Zeilenumbruch beenden (f\xC3\xBCr xargs -0); nur mit -p\n"
          "  -k, --kodierung=KOD  auto, cp1252 oder utf-8 (Vorgabe: auto)\n"
          "      --seite          die Standardeingabe als HTML-Seite lesen\n"
          "      --als-text       auch HTML-Seiten als reinen Text umwandeln, wie der\n"
@@ -131,10 +137,11 @@ std::string Hilfetext() {
          "nicht zweimal lesen und wird nach ihren ersten 8 MiB beurteilt. Ist das reines\n"
          "ASCII, folgt die Standardeingabe ihrer Angabe <meta charset=...>. Eine Pipe, die\n"
          "als PFAD genannt ist, muss ihre Daten wie im Editor z\xC3\xBCgig liefern (2 s Pause,\n"
-         "10 s insgesamt); Ger\xC3\xA4te werden abgelehnt.\n"
+         "10 s insgesamt, umgewandelt h\xC3\xB6" "chstens 256 MiB) und gibt erst an ihrem Ende\n"
+         "etwas aus, abgelehnt nichts; Ger\xC3\xA4te werden abgelehnt.\n"
          "\n"
          "-s erkennt Referenzen bis 40 Zeichen L\xC3\xA4nge (mit & und ;); ein & vor einer\n"
-         "l\xC3\xA4ngeren wird zu &amp;.\n"
+         "l\xC3\xA4ngeren wird zu &amp;. Mit -r --alle bleibt eine l\xC3\xA4ngere stehen.\n"
          "\n"
          "Beenden mit 0, wenn alles umgewandelt ist; mit 1, wenn -p eine Datei gefunden\n"
          "hat, die sich \xC3\xA4ndern w\xC3\xBCrde; mit 2, wenn ein Pfad fehlgeschlagen ist oder der\n"
@@ -204,6 +211,7 @@ Optionen Auswerten(int argc, char* argv[]) {
   o.pfade.assign(argv + ::optind, argv + argc);
 
   if (vorOrt && pruefen) return falsch("-i und -p schlie\xC3\x9F" "en einander aus");
+  if (o.einstellung.null && !pruefen) return falsch("-0 gilt nur mit -p");
   if (schonend && strom.liste == Liste::Rueck)
     return falsch("-s gilt nur f\xC3\xBCr die Umwandlung in Referenzen, nicht mit -r");
   if (o.einstellung.seite && o.einstellung.alsText)

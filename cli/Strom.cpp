@@ -409,10 +409,12 @@ StromErgebnis Stroemen(int fd, const StromEinstellung& einstellung,
                         : Lesen(fd, buf.daten(), buf.groesse(), fuellung,
                                 std::min(buf.groesse(), stueck + kLaengsteReferenz), frist);
   // A sequence cut off by the end of the window says nothing either way:
-  // its remaining bytes decide, or the end of the input.
-  if (vorausLesen && !eof)
-    eof = Lesen(fd, buf.daten(), buf.groesse(), fuellung,
-                fuellung + OffeneFolge(std::string_view(buf.daten(), fuellung)), frist);
+  // its remaining bytes decide, or the end of the input. Only those are
+  // read, so that the judgement ends with that character.
+  if (vorausLesen && !eof) {
+    const std::size_t bis = fuellung + OffeneFolge(std::string_view(buf.daten(), fuellung));
+    eof = Lesen(fd, buf.daten(), bis, fuellung, bis, frist);
+  }
   StromErgebnis ergebnis;
   ergebnis.gelesen = fuellung;
 

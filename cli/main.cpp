@@ -1,4 +1,4 @@
-#include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "Abbruch.h"
 #include "Auftrag.h"
 #include "Meldungen.h"
 #include "Optionen.h"
@@ -24,24 +25,13 @@ void Ausgabefehler(int fehlernummer) {
   Melden(MitPunkt("Standardausgabe: Stream-Schreibfehler. " + umlautix::Systemgrund(fehlernummer)));
 }
 
-// An interrupted save leaves nothing behind: the new file's name, if it
-// has one yet, goes, and the program ends as the signal would end it.
-extern "C" void Abbrechen(int signal) {
-  umlautix::ZwischendateienEntfernen();
-  ::raise(signal);  // delivered on return, with the default action again
-}
-
-void AufraeumenBeiSignalen() {
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
-    struct sigaction alt {};
-    // A signal the caller ignores (nohup) stays ignored.
-    if (::sigaction(signal, nullptr, &alt) == 0 && alt.sa_handler == SIG_IGN) continue;
-    struct sigaction neu {};
-    neu.sa_handler = Abbrechen;
-    sigemptyset(&neu.sa_mask);
-    neu.sa_flags = SA_RESETHAND;
-    ::sigaction(signal, &neu, nullptr);
-  }
+// Every folder a walk finds files in stays open until they are done: as
+// many as the system lets the program have.
+void MehrDeskriptoren() {
+  rlimit grenze {};
+  if (::getrlimit(RLIMIT_NOFILE, &grenze) != 0 || grenze.rlim_cur >= grenze.rlim_max) return;
+  grenze.rlim_cur = grenze.rlim_max;
+  (void)::setrlimit(RLIMIT_NOFILE, &grenze);
 }
 
 // Files rewritten in place wait mostly for the disk (every save is synced),
@@ -67,6 +57,7 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   AufraeumenBeiSignalen();
+  MehrDeskriptoren();
 
   Einstellungen einstellung = optionen.einstellung;
   // Output goes file by file, so each large file is converted on all cores.

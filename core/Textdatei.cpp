@@ -1,6 +1,7 @@
 #include "Textdatei.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <locale.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -10,10 +11,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <utility>
 #include <vector>
@@ -45,22 +48,25 @@ class Deskriptor {
   int fd_;
 };
 
+
 // The names of temporary files that exist right now, for a signal handler
-// to remove. Fixed slots of plain memory: the handler may neither lock nor
-// allocate.
+// to remove: each a name in a folder that the save holds open. Fixed slots
+// of plain memory: the handler may neither lock nor allocate.
 struct Eintrag {
   std::atomic<bool> belegt{false};
   std::atomic<bool> gueltig{false};
-  char pfad[PATH_MAX];
+  int ordner = -1;
+  char name[NAME_MAX + 1];
 };
 Eintrag zwischennamen[64];
 
-int Eintragen(const std::string& pfad) {
-  if (pfad.size() >= PATH_MAX) return -1;
+int Eintragen(int ordner, const std::string& name) {
+  if (name.size() > NAME_MAX) return -1;
   for (int i = 0; i < static_cast<int>(std::size(zwischennamen)); ++i) {
     Eintrag& e = zwischennamen[i];
     if (e.belegt.exchange(true)) continue;
-    std::memcpy(e.pfad, pfad.c_str(), pfad.size() + 1);
+    e.ordner = ordner;
+    std::memcpy(e.name, name.c_str(), name.size() + 1);
     e.gueltig.store(true);
     return i;
   }
@@ -73,19 +79,72 @@ void Austragen(int platz) {
   zwischennamen[platz].belegt.store(false);
 }
 
+// How many writes through a file's name are under way, and the signal that
+// came during one: the program ends only once each of them is whole.
+std::atomic<int> haltende{0};
+std::atomic<int> anstehend{0};
+
+// Holds SIGINT, SIGTERM, SIGHUP and SIGPIPE back while it lives, where the
+// program's handler asks AbbruchAufschieben; the last one to go delivers a
+// signal that came meanwhile.
+class Abbruchsperre {
+ public:
+  Abbruchsperre() { haltende.fetch_add(1); }
+  Abbruchsperre(const Abbruchsperre&) = delete;
+  Abbruchsperre& operator=(const Abbruchsperre&) = delete;
+  ~Abbruchsperre() {
+    if (haltende.fetch_sub(1) != 1) return;
+    const int signal = anstehend.exchange(0);
+    if (signal == 0) return;
+    ZwischendateienEntfernen();
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+  }
+};
+
+bool ohneUnbenannte = false;
+
+// A fresh name for a file of the program's own in a folder.
+std::string Zufallsname(const char* anfang) {
+  thread_local std::mt19937 zufall{std::random_device{}()};
+  char endung[8];
+  std::snprintf(endung, sizeof endung, "%06x", static_cast<unsigned>(zufall() & 0xFFFFFF));
+  return anfang + std::string(endung);
+}
+
+// A new file in the folder open as `ordner`, named only where the file
+// system has no files without a name; the name is registered for the
+// signal handler before the file exists. -1 with errno set where no file
+// can be made there.
+int NeueDateiIn(int ordner, int zugriff, std::string& name, int& platz) {
+  if (!ohneUnbenannte) {
+    const int fd = ::openat(ordner, ".", O_TMPFILE | zugriff | O_CLOEXEC, 0600);
+    if (fd >= 0) return fd;
+  }
+  for (int versuch = 0; versuch < 100; ++versuch) {
+    std::string kandidat = Zufallsname(".umlautix-");
+    const int p = Eintragen(ordner, kandidat);
+    const int fd = ::openat(ordner, kandidat.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | zugriff | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      name = std::move(kandidat);
+      platz = p;
+      return fd;
+    }
+    const int grund = errno;
+    Austragen(p);
+    errno = grund;
+    if (grund != EEXIST) return -1;
+  }
+  return -1;
+}
+
 // A new file beside the target. Where the file system allows, it has no
 // name while it is written, so that nothing is left when the program ends
 // early, even by SIGKILL; it is named only to take the target's place.
 // A name it got is removed again unless it was put in place.
 class NeueDatei {
  public:
-  explicit NeueDatei(const std::string& ordner) : ordner_(ordner) {
-    fd_ = ::open(ordner.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd_ >= 0) return;
-    std::string muster = ordner + "/.umlautix-XXXXXX";
-    fd_ = ::mkostemp(muster.data(), O_CLOEXEC);
-    if (fd_ >= 0) Merken(std::move(muster));
-  }
+  explicit NeueDatei(int ordner) : ordner_(ordner) { fd_ = NeueDateiIn(ordner, O_WRONLY, name_, platz_); }
   NeueDatei(const NeueDatei&) = delete;
   NeueDatei& operator=(const NeueDatei&) = delete;
   ~NeueDatei() {
@@ -101,18 +160,15 @@ class NeueDatei {
   bool Benennen() {
     if (!name_.empty()) return true;
     const std::string quelle = "/proc/self/fd/" + std::to_string(fd_);
-    thread_local std::mt19937 zufall{std::random_device{}()};
     for (int versuch = 0; versuch < 100; ++versuch) {
-      char endung[8];
-      std::snprintf(endung, sizeof endung, "%06x", static_cast<unsigned>(zufall() & 0xFFFFFF));
-      std::string name = ordner_ + "/.umlautix-" + endung;
+      std::string name = Zufallsname(".umlautix-");
       // Registered first: a signal between the link and the registration
       // would leave the name behind.
-      const int platz = Eintragen(name);
-      int ergebnis = ::linkat(AT_FDCWD, quelle.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+      const int platz = Eintragen(ordner_, name);
+      int ergebnis = ::linkat(AT_FDCWD, quelle.c_str(), ordner_, name.c_str(), AT_SYMLINK_FOLLOW);
       // Without /proc only a privileged process can link a descriptor.
       if (ergebnis != 0 && errno == ENOENT)
-        ergebnis = ::linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
+        ergebnis = ::linkat(fd_, "", ordner_, name.c_str(), AT_EMPTY_PATH);
       if (ergebnis == 0) {
         name_ = std::move(name);
         platz_ = platz;
@@ -130,21 +186,31 @@ class NeueDatei {
     name_.clear();
   }
   void Entfernen() {
-    if (!name_.empty()) ::unlink(name_.c_str());
+    if (!name_.empty()) ::unlinkat(ordner_, name_.c_str(), 0);
     Behalten();
   }
 
  private:
-  void Merken(std::string name) {
-    platz_ = Eintragen(name);
-    name_ = std::move(name);
-  }
-
-  std::string ordner_;
+  int ordner_;
   std::string name_;
   int fd_ = -1;
   int platz_ = -1;
 };
+
+// Where a save puts its file: a name in a folder held open. A path the
+// user chose leads on through a symbolic link at its end (folgen); a name
+// found in a walk must be the file itself, never a link.
+struct Ort {
+  int ordner;
+  std::string name;
+  bool folgen;
+  int OhneLink() const { return folgen ? 0 : O_NOFOLLOW; }
+  int StatOhneLink() const { return folgen ? 0 : AT_SYMLINK_NOFOLLOW; }
+};
+
+void Melden(const Speicherhaken* haken, Speicherschritt schritt) {
+  if (haken != nullptr && *haken) (*haken)(schritt);
+}
 
 std::string Ordner(const std::string& pfad) {
   const auto schraegstrich = pfad.rfind('/');
@@ -206,7 +272,10 @@ class Speichertext : public Textquelle {
  public:
   explicit Speichertext(std::string_view text) : text_(text) {}
   std::size_t Groesse() const override { return text_.size(); }
-  bool SchreibenNach(int fd) const override { return AllesSchreiben(fd, text_); }
+  bool Teil(int fd, std::size_t von, std::size_t laenge) const override {
+    return AllesSchreiben(fd, text_.substr(von, laenge));
+  }
+  bool Gleich(int fd) const override { return GleicheBytes(fd, 0, text_); }
 
  private:
   std::string_view text_;
@@ -226,12 +295,13 @@ void StandSetzen(const struct stat& st, Dateistand& stand) {
 // have changed it, or put another file in its place, since it was read.
 class Vergleich {
  public:
-  Vergleich(const std::string& ziel, const Dateistand* erwartet) : ziel_(ziel), erwartet_(erwartet) {}
+  Vergleich(const Ort& ort, const Dateistand* erwartet) : ort_(ort), erwartet_(erwartet) {}
+  bool Aktiv() const { return erwartet_ != nullptr; }
   void Pruefen(int fd) const {
     if (erwartet_ == nullptr) return;
     struct stat offen {}, name {};
     Dateistand jetzt;
-    if (::fstat(fd, &offen) != 0 || ::stat(ziel_.c_str(), &name) != 0)
+    if (::fstat(fd, &offen) != 0 || ::fstatat(ort_.ordner, ort_.name.c_str(), &name, ort_.StatOhneLink()) != 0)
       throw TextdateiFehler(Art::Veraendert, errno);
     StandSetzen(offen, jetzt);
     const Dateistand& e = *erwartet_;
@@ -243,7 +313,7 @@ class Vergleich {
   }
 
  private:
-  const std::string& ziel_;
+  const Ort& ort_;
   const Dateistand* erwartet_;
 };
 
@@ -304,14 +374,171 @@ bool EigenschaftenUebernehmen(int alt, const struct stat& altSt, int neu) {
          neuSt.st_gid == altSt.st_gid && (neuSt.st_mode & 07777) == (altSt.st_mode & 07777);
 }
 
+// Copies every byte of `von` into `nach`, both from their start.
+bool Kopieren(int von, int nach) {
+  loff_t lesen = 0, schreiben = 0;
+  for (;;) {
+    const ssize_t n = ::copy_file_range(von, &lesen, nach, &schreiben, std::size_t{1} << 30, 0);
+    if (n == 0) return true;
+    if (n > 0) continue;
+    if (errno == EINTR) continue;
+    // Between file systems that cannot copy for themselves, and before
+    // any byte was copied, the bytes go through memory.
+    if (lesen != 0 || (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP))
+      return false;
+    break;
+  }
+  std::string puffer(std::size_t{1} << 20, '\0');
+  for (off_t stelle = 0;;) {
+    const ssize_t n = ::pread(von, puffer.data(), puffer.size(), stelle);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    if (!AllesSchreiben(nach, std::string_view(puffer.data(), static_cast<std::size_t>(n)))) return false;
+    stelle += n;
+  }
+}
+
+const char* TemporaererOrdner() {
+  const char* tmp = std::getenv("TMPDIR");
+  return tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+}
+
+// The old content of a file that is written through its name, kept until
+// the new one is whole on the disk: beside the file as .umlautix-alt-INODE,
+// or, where the folder takes no new file, as umlautix-alt-DEVICE-INODE in
+// the temporary folder. Named by the file, not by its name, so that each
+// name in the folder finds it. A backup that is left (the program was killed, the
+// machine went down) stops every later save of that file until the user
+// has looked at both.
+class Sicherung {
+ public:
+  Sicherung(const Ort& ort, const struct stat& st)
+      : daneben_(".umlautix-alt-" + std::to_string(st.st_ino)),
+        anderswo_(std::string(TemporaererOrdner()) + "/umlautix-alt-" + std::to_string(st.st_dev) + "-" +
+                  std::to_string(st.st_ino)),
+        ort_(ort) {}
+  Sicherung(const Sicherung&) = delete;
+  Sicherung& operator=(const Sicherung&) = delete;
+  ~Sicherung() {
+    if (fd_ >= 0) ::close(fd_);
+    if (tmp_ >= 0) ::close(tmp_);
+  }
+
+  // The backup that an earlier save left, if any: its name beside the
+  // file, or its path.
+  std::optional<std::pair<std::string, bool>> Uebrig() const {
+    struct stat st {};
+    if (daneben_.size() <= NAME_MAX && ::fstatat(ort_.ordner, daneben_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+      return std::make_pair(daneben_, true);
+    if (::lstat(anderswo_.c_str(), &st) == 0) return std::make_pair(anderswo_, false);
+    return std::nullopt;
+  }
+
+  // Copies the file open for reading as `alt` into the backup and puts it
+  // on the disk. Until Halten, an end of the program removes it again.
+  void Anlegen(int alt) {
+    if (const auto uebrig = Uebrig()) throw TextdateiFehler(Art::Sicherung, 0, uebrig->first, uebrig->second);
+    // Beside the file it is on the same disk and outlives a crash of the
+    // machine; where the folder takes no new file, or the disk has no room
+    // for it, the temporary folder stands in.
+    if (daneben_.size() <= NAME_MAX && Versuchen(ort_.ordner, daneben_, alt, true)) return;
+    const int grund = errno;
+    tmp_ = ::open(TemporaererOrdner(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (tmp_ >= 0 && Versuchen(tmp_, anderswo_.substr(anderswo_.rfind('/') + 1), alt, false)) return;
+    throw TextdateiFehler(daneben_.size() <= NAME_MAX ? Art::Schreiben : Art::Erstellen,
+                          daneben_.size() <= NAME_MAX ? grund : errno);
+  }
+
+  // Makes the backup `name` in the folder open as `ordner`; false with
+  // errno set where that failed, and nothing is left then.
+  bool Versuchen(int ordner, const std::string& name, int alt, bool daneben) {
+    platz_ = Eintragen(ordner, name);
+    fd_ = ::openat(ordner, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd_ < 0) {
+      const int grund = errno;
+      Austragen(std::exchange(platz_, -1));
+      if (grund == EEXIST) throw TextdateiFehler(Art::Sicherung, 0, daneben ? daneben_ : anderswo_, daneben);
+      errno = grund;
+      return false;
+    }
+    ordner_ = ordner;
+    name_ = name;
+    if (!Kopieren(alt, fd_) || (::fsync(fd_) != 0 && errno != EINVAL)) {
+      const int grund = errno;
+      ::close(std::exchange(fd_, -1));
+      Entfernen();
+      errno = grund;
+      return false;
+    }
+    // Its name must be on the disk before the file changes.
+    const int geoeffnet = ::openat(ordner, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (geoeffnet >= 0) {
+      (void)::fsync(geoeffnet);
+      ::close(geoeffnet);
+    }
+    return true;
+  }
+
+  // From here on the backup stays should the program end: the file is
+  // about to change.
+  void Halten() { Austragen(std::exchange(platz_, -1)); }
+
+  void Entfernen() {
+    if (name_.empty()) return;
+    ::unlinkat(ordner_, name_.c_str(), 0);
+    name_.clear();
+    Austragen(std::exchange(platz_, -1));
+  }
+
+  // The error with the backup's name beside the file, or its path.
+  TextdateiFehler Fehler(Art art, int fehlernummer) const {
+    const bool daneben = ordner_ == ort_.ordner;
+    return TextdateiFehler(art, fehlernummer, daneben ? daneben_ : anderswo_, daneben);
+  }
+
+ private:
+  std::string daneben_, anderswo_;
+  const Ort& ort_;
+  int ordner_ = -1;
+  std::string name_;
+  int fd_ = -1;
+  int tmp_ = -1;
+  int platz_ = -1;
+};
+
 // Writes a regular file through its own name, keeping everything but the
-// content. The room for the new text is taken first, so that a full disk
-// refuses before a byte of the old text changes.
-void DateiUeberschreiben(Deskriptor& datei, const Textquelle& text, const Vergleich& vergleich) {
+// content. The old content is kept aside first, so that the file is whole
+// after any end of the program: old, new, or (killed, or the machine went
+// down) the backup holds the old. The room for the new text is taken next,
+// so that a full disk refuses before a byte of the old text changes. A
+// signal that asks the program to end waits until the new text is whole.
+void DateiUeberschreiben(const Ort& ort, Deskriptor& datei, const Textquelle& text,
+                         const Vergleich& vergleich, const Speicherhaken* haken) {
   const int fd = datei.get();
   struct stat st {};
   if (::fstat(fd, &st) != 0) throw TextdateiFehler(Art::Schreiben, errno);
   vergleich.Pruefen(fd);
+
+  // The file is open for writing only; the backup reads it by its name,
+  // which must still lead to it.
+  Deskriptor lesen(::openat(ort.ordner, ort.name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | ort.OhneLink()));
+  struct stat gelesen {};
+  if (lesen.get() < 0 || ::fstat(lesen.get(), &gelesen) != 0) throw TextdateiFehler(Art::Erstellen, errno);
+  if (gelesen.st_dev != st.st_dev || gelesen.st_ino != st.st_ino) throw TextdateiFehler(Art::Veraendert, 0);
+  Sicherung sicherung(ort, st);
+  sicherung.Anlegen(lesen.get());
+  Melden(haken, Speicherschritt::Gesichert);
+  // What the backup holds is what was read.
+  try {
+    vergleich.Pruefen(fd);
+  } catch (const TextdateiFehler&) {
+    sicherung.Entfernen();
+    throw;
+  }
+
+  const Abbruchsperre sperre;
+  sicherung.Halten();
   const std::size_t groesse = text.Groesse();
   if (groesse > 0) {
     const int fehler = ::posix_fallocate(fd, 0, static_cast<off_t>(groesse));
@@ -323,20 +550,41 @@ void DateiUeberschreiben(Deskriptor& datei, const Textquelle& text, const Vergle
       // The reservation's error is the one to report, whether this works or
       // not.
       [[maybe_unused]] const int abgeschnitten = ::ftruncate(fd, st.st_size);
+      sicherung.Entfernen();
       throw TextdateiFehler(Art::Schreiben, fehler);
     }
   }
-  if (!text.SchreibenNach(fd)) throw TextdateiFehler(Art::Schreiben, errno);
-  if (::ftruncate(fd, static_cast<off_t>(groesse)) != 0)
-    throw TextdateiFehler(Art::Schreiben, errno);
-  if (::fsync(fd) != 0 && errno != EINVAL) throw TextdateiFehler(Art::Schreiben, errno);
-  if (datei.Schliessen() != 0) throw TextdateiFehler(Art::Schreiben, errno);
+  const std::size_t haelfte = haken != nullptr && *haken ? groesse / 2 : groesse;
+  if (!text.Teil(fd, 0, haelfte)) throw sicherung.Fehler(Art::Schreiben, errno);
+  if (haelfte < groesse) {
+    Melden(haken, Speicherschritt::Halb);
+    if (!text.Teil(fd, haelfte, groesse - haelfte)) throw sicherung.Fehler(Art::Schreiben, errno);
+  }
+  // Another writer that appended meanwhile made the file longer than the
+  // longer of the two texts: cutting it would lose that.
+  struct stat jetzt {};
+  if (::fstat(fd, &jetzt) != 0) throw sicherung.Fehler(Art::Schreiben, errno);
+  if (vergleich.Aktiv() && jetzt.st_size != std::max<off_t>(st.st_size, static_cast<off_t>(groesse)))
+    throw sicherung.Fehler(Art::Veraendert, 0);
+  if (::ftruncate(fd, static_cast<off_t>(groesse)) != 0) throw sicherung.Fehler(Art::Schreiben, errno);
+  if (::fsync(fd) != 0 && errno != EINVAL) throw sicherung.Fehler(Art::Schreiben, errno);
+  if (datei.Schliessen() != 0) throw sicherung.Fehler(Art::Schreiben, errno);
+  // The name must still lead to the file, at the new length, and the file
+  // hold what was written: another program may have written into it.
+  if (vergleich.Aktiv() && !text.Gleich(lesen.get())) throw sicherung.Fehler(Art::Veraendert, 0);
+  if (vergleich.Aktiv()) {
+    struct stat name {};
+    if (::fstatat(ort.ordner, ort.name.c_str(), &name, ort.StatOhneLink()) != 0 || name.st_dev != st.st_dev ||
+        name.st_ino != st.st_ino || name.st_size != static_cast<off_t>(groesse))
+      throw sicherung.Fehler(Art::Veraendert, 0);
+  }
+  sicherung.Entfernen();
 }
 
 }  // namespace
 
-TextdateiFehler::TextdateiFehler(Art art, int fehlernummer)
-    : art_(art), fehlernummer_(fehlernummer) {}
+TextdateiFehler::TextdateiFehler(Art art, int fehlernummer, std::string sicherung, bool daneben)
+    : art_(art), fehlernummer_(fehlernummer), sicherung_(std::move(sicherung)), daneben_(daneben) {}
 
 const char* TextdateiFehler::what() const noexcept {
   switch (art_) {
@@ -347,6 +595,7 @@ const char* TextdateiFehler::what() const noexcept {
     case Art::Geraet: return "a device is not a text file";
     case Art::KeineDaten: return "no data within the time allowed";
     case Art::Veraendert: return "the file was changed by someone else";
+    case Art::Sicherung: return "a backup of the file is left from an interrupted save";
   }
   return "text file error";
 }
@@ -530,6 +779,18 @@ bool TextdateiLeser::Weiter(std::string& ziel, std::size_t block) {
   return true;
 }
 
+bool GleicheBytes(int fd, std::size_t stelle, std::string_view bytes) {
+  std::string puffer(std::min<std::size_t>(bytes.size(), std::size_t{1} << 20), '\0');
+  while (!bytes.empty()) {
+    const ssize_t n = ::pread(fd, puffer.data(), std::min(puffer.size(), bytes.size()), static_cast<off_t>(stelle));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || std::memcmp(puffer.data(), bytes.data(), static_cast<std::size_t>(n)) != 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+    stelle += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 bool DateistandLesen(int fd, Dateistand& stand) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return false;
@@ -541,15 +802,16 @@ void TextdateiSchreiben(const std::string& pfad, std::string_view text) {
   TextdateiSchreiben(pfad, Speichertext(text));
 }
 
-void TextdateiSchreiben(const std::string& pfad, const Textquelle& text,
-                        const Dateistand* erwartet) {
-  const std::string ziel = LinkZiel(pfad);
-  const Vergleich vergleich(ziel, erwartet);
+namespace {
+
+// The save itself, at `ort`.
+void Speichern(const Ort& ort, const Textquelle& text, const Dateistand* erwartet, const Speicherhaken* haken) {
+  const Vergleich vergleich(ort, erwartet);
 
   // Whether the target can be written is asked of the target itself, before
   // anything is written: a read-only file or file system, or a folder of
   // that name, refuses here. Without O_TRUNC nothing changes yet.
-  Deskriptor alt(::open(ziel.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  Deskriptor alt(::openat(ort.ordner, ort.name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | ort.OhneLink()));
   struct stat altSt {};
   const bool vorhanden = alt.get() >= 0;
   if (!vorhanden && errno == ENOENT && erwartet != nullptr) throw TextdateiFehler(Art::Veraendert, 0);
@@ -559,20 +821,26 @@ void TextdateiSchreiben(const std::string& pfad, const Textquelle& text,
     InPlatzSchreiben(alt.get(), text);
     return;
   }
+  Melden(haken, Speicherschritt::Geoeffnet);
+  // A file that a killed save left half written keeps its backup; which
+  // of the two is right only the user can tell.
+  if (vorhanden && erwartet != nullptr)
+    if (const auto uebrig = Sicherung(ort, altSt).Uebrig())
+      throw TextdateiFehler(Art::Sicherung, 0, uebrig->first, uebrig->second);
 
   // A second name would keep the old text after a rename, and only root
   // may give the new file someone else's ownership.
   if (vorhanden && (altSt.st_nlink > 1 || (::geteuid() != 0 && altSt.st_uid != ::geteuid()))) {
-    DateiUeberschreiben(alt, text, vergleich);
+    DateiUeberschreiben(ort, alt, text, vergleich, haken);
     return;
   }
 
-  NeueDatei neu(Ordner(ziel));
+  NeueDatei neu(ort.ordner);
   if (neu.fd() < 0) {
     // A folder the user may not write still lets a writable file in it be
     // saved, as it always could.
     if (vorhanden) {
-      DateiUeberschreiben(alt, text, vergleich);
+      DateiUeberschreiben(ort, alt, text, vergleich, haken);
       return;
     }
     throw TextdateiFehler(Art::Erstellen, errno);
@@ -584,39 +852,79 @@ void TextdateiSchreiben(const std::string& pfad, const Textquelle& text,
     (void)::fchmod(neu.fd(), NeueDateiRechte());
   } else if (!EigenschaftenUebernehmen(alt.get(), altSt, neu.fd())) {
     neu.Entfernen();
-    DateiUeberschreiben(alt, text, vergleich);
+    DateiUeberschreiben(ort, alt, text, vergleich, haken);
     return;
   }
   // A file system that cannot sync at all (EINVAL) has nothing to report.
   if (::fsync(neu.fd()) != 0 && errno != EINVAL) throw TextdateiFehler(Art::Schreiben, errno);
+  Melden(haken, Speicherschritt::Geschrieben);
   if (!neu.Benennen()) {
     if (!vorhanden) throw TextdateiFehler(Art::Erstellen, errno);
-    DateiUeberschreiben(alt, text, vergleich);
+    DateiUeberschreiben(ort, alt, text, vergleich, haken);
     return;
   }
   if (neu.Schliessen() != 0) throw TextdateiFehler(Art::Schreiben, errno);
+  Melden(haken, Speicherschritt::Benannt);
 
   if (vorhanden) vergleich.Pruefen(alt.get());
-  if (::rename(neu.Name().c_str(), ziel.c_str()) != 0) {
+  if (::renameat(ort.ordner, neu.Name().c_str(), ort.ordner, ort.name.c_str()) != 0) {
     // Where the name cannot be replaced (a sticky folder, a file mounted
     // over), the text still goes into the file itself.
     const int grund = errno;
     neu.Entfernen();
     if (!vorhanden) throw TextdateiFehler(Art::Erstellen, grund);
-    DateiUeberschreiben(alt, text, vergleich);
+    DateiUeberschreiben(ort, alt, text, vergleich, haken);
     return;
   }
   neu.Behalten();
 
   // The new name itself must reach the disk too; a failure here cannot
   // harm the text, which is already in place.
-  Deskriptor ordner(::open(Ordner(ziel).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  Deskriptor ordner(::openat(ort.ordner, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (ordner.get() >= 0) (void)::fsync(ordner.get());
 }
 
+}  // namespace
+
+void TextdateiSchreiben(const std::string& pfad, const Textquelle& text, const Dateistand* erwartet) {
+  // The user chose the path: a symbolic link at its end keeps pointing at
+  // its target, which receives the text.
+  const std::string ziel = LinkZiel(pfad);
+  const auto schraegstrich = ziel.rfind('/');
+  const std::string name = schraegstrich == std::string::npos ? ziel : ziel.substr(schraegstrich + 1);
+  // A folder the user may search but not list still takes the save.
+  Deskriptor ordner(::open(Ordner(ziel).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (ordner.get() < 0) {
+    if (errno == ENOENT && erwartet != nullptr) throw TextdateiFehler(Art::Veraendert, 0);
+    throw TextdateiFehler(Art::Erstellen, errno);
+  }
+  Speichern(Ort{ordner.get(), name.empty() ? "." : name, true}, text, erwartet, nullptr);
+}
+
+void TextdateiSchreibenIn(int ordner, const std::string& name, const Textquelle& quelle,
+                          const Dateistand* erwartet, const Speicherhaken* haken) {
+  Speichern(Ort{ordner, name, false}, quelle, erwartet, haken);
+}
+
+int UnbenannteDatei(int ordner) {
+  std::string name;
+  int platz = -1;
+  const int fd = NeueDateiIn(ordner, O_RDWR, name, platz);
+  if (fd >= 0 && !name.empty()) ::unlinkat(ordner, name.c_str(), 0);
+  Austragen(platz);
+  return fd;
+}
+
+void OhneUnbenannteDateien(bool an) { ohneUnbenannte = an; }
+
 void ZwischendateienEntfernen() noexcept {
   for (Eintrag& e : zwischennamen)
-    if (e.gueltig.load()) ::unlink(e.pfad);
+    if (e.gueltig.load()) ::unlinkat(e.ordner, e.name, 0);
+}
+
+bool AbbruchAufschieben(int signal) noexcept {
+  anstehend.store(signal);
+  return haltende.load() > 0;
 }
 
 std::string Systemgrund(int fehlernummer) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -27,16 +28,24 @@ class TextdateiFehler : public std::exception {
     Geraet,      // a device, which is never read as a text
     KeineDaten,  // a pipe whose data stopped coming, or came too slowly
     Veraendert,  // the target is no longer the file that was read
+    Sicherung,   // a backup from a save that was cut off lies beside the file
   };
 
-  TextdateiFehler(Art art, int fehlernummer);
+  TextdateiFehler(Art art, int fehlernummer, std::string sicherung = {}, bool daneben = false);
   Art art() const noexcept { return art_; }
   int Fehlernummer() const noexcept { return fehlernummer_; }
   const char* what() const noexcept override;
+  // Where a file written through its name keeps its old content after
+  // this error: a name in the file's folder (SicherungDaneben) or a path;
+  // empty where the file is unchanged.
+  const std::string& Sicherung() const noexcept { return sicherung_; }
+  bool SicherungDaneben() const noexcept { return daneben_; }
 
  private:
   Art art_;
   int fehlernummer_;
+  std::string sicherung_;
+  bool daneben_;
 };
 
 // How long reading a pipe may take: the most time without new data, and
@@ -129,9 +138,25 @@ class Textquelle {
  public:
   virtual ~Textquelle() = default;
   virtual std::size_t Groesse() const = 0;
-  // Writes every byte to fd; false with errno set where that failed.
-  virtual bool SchreibenNach(int fd) const = 0;
+  // Writes the `laenge` bytes from `von` on to fd; false with errno set
+  // where that failed.
+  virtual bool Teil(int fd, std::size_t von, std::size_t laenge) const = 0;
+  bool SchreibenNach(int fd) const { return Teil(fd, 0, Groesse()); }
+  // Whether the file open as fd holds exactly these bytes from its start
+  // (it may be longer); false also where it cannot be read.
+  virtual bool Gleich(int fd) const = 0;
 };
+
+// Whether the file open as fd holds `bytes` at `stelle`.
+bool GleicheBytes(int fd, std::size_t stelle, std::string_view bytes);
+
+// The moments of a save at which a test acts as another program would:
+// the target is open; the new file is written, still without a name; it
+// has its name, right before it takes the target's place; the old content
+// of a file written through its name is kept aside; half of the new text
+// is written through the name.
+enum class Speicherschritt { Geoeffnet, Geschrieben, Benannt, Gesichert, Halb };
+using Speicherhaken = std::function<void(Speicherschritt)>;
 
 // Writes text to pfad exactly as it is, so that a failed save leaves the
 // previous file whole and a successful one changes nothing but the content.
@@ -142,7 +167,9 @@ class Textquelle {
 // folder the user may not write, a second hard link, an owner or attribute
 // the user may not give it, a name that cannot be replaced), the target is
 // written through its own name instead, after the room for the new text
-// has been reserved on the disk. A symbolic link keeps pointing at its
+// has been reserved on the disk, and after the old content was put on the
+// disk beside it (or in the temporary folder) as a backup that goes once
+// the new text is whole: see TextdateiSchreibenIn. A symbolic link keeps pointing at its
 // target, which receives the text; a device or pipe is written into.
 // The new file has no name until every byte is on the disk, so that an end
 // of the program at any moment leaves at most a file that
@@ -156,9 +183,37 @@ void TextdateiSchreiben(const std::string& pfad, std::string_view text);
 void TextdateiSchreiben(const std::string& pfad, const Textquelle& quelle,
                         const Dateistand* erwartet = nullptr);
 
+// The same save of the file `name` in the folder open as `ordner`, for a
+// folder that others may write: every step (the target opened, the new
+// file made, named and renamed, the backup) is taken relative to that
+// descriptor, and a symbolic link at `name` is refused (ELOOP), never
+// followed. With erwartet, a backup left by an earlier save that was cut
+// off refuses the save (Sicherung); and written through the name, a file
+// that another program changed meanwhile raises Veraendert with its old
+// content still in the backup that the error names. `haken` runs at each
+// Speicherschritt.
+void TextdateiSchreibenIn(int ordner, const std::string& name, const Textquelle& quelle,
+                          const Dateistand* erwartet = nullptr, const Speicherhaken* haken = nullptr);
+
+// A file without a name in the folder open as `ordner`, open for reading
+// and writing, for bytes that are to be put aside; -1 with errno set where
+// none can be made there.
+int UnbenannteDatei(int ordner);
+
+// For tests: acts as on a file system that has no files without a name,
+// whose temporary files must be named.
+void OhneUnbenannteDateien(bool an);
+
 // Removes every temporary file that a save in progress has given a name.
 // Safe in a signal handler, which ends the program afterwards.
 void ZwischendateienEntfernen() noexcept;
+
+// For a handler of SIGINT, SIGTERM, SIGHUP and SIGPIPE that ends the
+// program: true while a file is being written through its name, which is
+// finished first; the signal is raised again (with its default action)
+// once it is whole. False where the handler may end the program now.
+// Safe in a signal handler.
+bool AbbruchAufschieben(int signal) noexcept;
 
 // The system's reason text for an errno value, in German where the system
 // has German messages, UTF-8, without trailing blanks and points.

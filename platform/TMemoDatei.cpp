@@ -34,6 +34,10 @@ PlattformFehler Meldung(const TextdateiFehler& fehler, const QString& pfad) {
       return OeffnenFehler(pfad, QStringLiteral("Sie ist ein Gerät und keine Textdatei"));
     case Art::KeineDaten:
       return OeffnenFehler(pfad, QStringLiteral("Ihre Daten kommen nicht in angemessener Zeit"));
+    case Art::Sicherung:
+      return ErstellenFehler(pfad, QStringLiteral("Die Sicherung \"%1\" eines abgebrochenen "
+                                                  "Speicherns liegt noch vor")
+                                       .arg(QString::fromStdString(fehler.Sicherung())));
     case Art::Kapazitaet: break;
   }
   return KapazitaetsFehler();

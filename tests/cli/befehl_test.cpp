@@ -2,9 +2,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <grp.h>
+#include <sys/socket.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,14 +17,17 @@
 #include <chrono>
 #include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Textdatei.h"
@@ -105,8 +113,9 @@ struct Ergebnis {
 
 // Starts the program in `ordner` with standard input, output and error
 // from and to the files named; no output file closes standard output.
+// With alsNiemand it runs as nobody (65534), as setpriv would start it.
 pid_t Starten(const fs::path& ordner, std::vector<std::string> argumente, const fs::path& ein,
-              const fs::path& aus, const fs::path& fehler) {
+              const fs::path& aus, const fs::path& fehler, bool alsNiemand = false) {
   argumente.insert(argumente.begin(), UMLAUTIX_UMWANDELN);
   std::vector<char*> argv;
   for (auto& a : argumente) argv.push_back(a.data());
@@ -120,6 +129,9 @@ pid_t Starten(const fs::path& ordner, std::vector<std::string> argumente, const 
       ::close(1);
     else
       ::dup2(::open(aus.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+    if (alsNiemand && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+                       ::setresuid(65534, 65534, 65534) != 0))
+      ::_exit(126);
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
@@ -127,11 +139,12 @@ pid_t Starten(const fs::path& ordner, std::vector<std::string> argumente, const 
 }
 
 // Runs the program in `ordner` with `eingabe` on its standard input.
-Ergebnis Aufruf(const fs::path& ordner, std::vector<std::string> argumente, const std::string& eingabe = "") {
+Ergebnis Aufruf(const fs::path& ordner, std::vector<std::string> argumente, const std::string& eingabe = "",
+                bool alsNiemand = false) {
   const fs::path ein = ordner / ".ein", aus = ordner / ".aus", fehler = ordner / ".fehler";
   Anlegen(ein, eingabe);
   int status = 0;
-  ::waitpid(Starten(ordner, std::move(argumente), ein, aus, fehler), &status, 0);
+  ::waitpid(Starten(ordner, std::move(argumente), ein, aus, fehler, alsNiemand), &status, 0);
   Ergebnis e;
   e.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   e.aus = Inhalt(aus);
@@ -143,6 +156,8 @@ Ergebnis Aufruf(const fs::path& ordner, std::vector<std::string> argumente, cons
 }
 
 const std::string kProgramm = "umlautix-umwandeln: ";
+const std::string kNichtVerfolgt = "ist eine symbolische Verkn\xC3\xBCpfung; sie wird nicht verfolgt und bleibt, wie sie ist.\n";
+const std::string kKeineDatei = "ist keine gew\xC3\xB6hnliche Datei und bleibt, wie sie ist.\n";
 const std::string kHinweis = kProgramm + "Weitere Informationen mit \xC2\xBBumlautix-umwandeln --help\xC2\xAB.\n";
 
 TEST(Befehl, HelpAndVersionGoToStandardOutputAndUsageErrorsExit2WithAHint) {
@@ -179,6 +194,8 @@ TEST(Befehl, HelpAndVersionGoToStandardOutputAndUsageErrorsExit2WithAHint) {
       {"ambiguous", {"--h"}, "Option \xC2\xBB--h\xC2\xAB ist mehrdeutig: --html, --help"},
       {"unprintable short option", {"-\x01"}, "ung\xC3\xBCltige Option -- Byte 0x01"},
       {"page and plain text", {"--seite", "--als-text"}, "--seite und --als-text schlie\xC3\x9F" "en einander aus"},
+      {"-0 without -p", {"-0", "a.txt"}, "-0 gilt nur mit -p"},
+      {"-0 with -i", {"--null", "-i", "a.txt"}, "-0 gilt nur mit -p"},
   };
   for (const auto& fall : faelle) {
     const Ergebnis e = Aufruf(ordner.Pfad(), fall.argumente, "\xE4");
@@ -311,10 +328,12 @@ TEST(Befehl, ATreeIsCheckedConvertedInPlaceAndLeftAloneWhereItMustBe) {
   Anlegen(ordner / "draussen" / "x.txt", "\xE4");
   fs::create_directory_symlink("../draussen", seiten / "ordnerlink");
   fs::permissions(seiten / "notiz.TXT", fs::perms(0640));
-  // Two more names of one file: converted once, not twice or by two
-  // threads at a time.
+  // A second name of one file: converted once, not twice or by two threads
+  // at a time. A link in a folder is not followed, and says so.
   fs::create_symlink("notiz.TXT", seiten / "verweis.txt");
   fs::create_hard_link(seiten / "unter" / "tief.txt", seiten / "zweitname.txt");
+  const std::string links = kProgramm + "\"seiten/ordnerlink\" " + kNichtVerfolgt + kProgramm +
+                            "\"seiten/verweis.txt\" " + kNichtVerfolgt;
 
   // What would change, each file once.
   const std::vector<std::string> zuAendern = {"seiten/alt.htm", "seiten/fertig.txt", "seiten/index.html",
@@ -340,7 +359,7 @@ TEST(Befehl, ATreeIsCheckedConvertedInPlaceAndLeftAloneWhereItMustBe) {
   // text; the comment (a server-side include) stays byte for byte.
   e = Aufruf(ordner.Pfad(), {"-m", "-i", "seiten"});
   EXPECT_EQ(e.code, 0);
-  EXPECT_EQ(e.fehler, "");
+  EXPECT_EQ(e.fehler, links);
   EXPECT_EQ(Inhalt(seiten / "alt.htm"), "<p>Gr&uuml;&szlig;e</p>\r\n");
   EXPECT_EQ(Inhalt(seiten / "index.html"), kopf + "<p>Gr&uuml;&szlig;e &amp; K&uuml;sse</p>\n");
   EXPECT_EQ(Inhalt(seiten / "kopf.SHTML"), include + "<p title=\"&Auml;\">&quot;&amp;&quot;</p>\n");
@@ -352,7 +371,7 @@ TEST(Befehl, ATreeIsCheckedConvertedInPlaceAndLeftAloneWhereItMustBe) {
   // The default list keeps tags; -s keeps what is converted already.
   e = Aufruf(ordner.Pfad(), {"-i", "-s", "seiten"});
   EXPECT_EQ(e.code, 0);
-  EXPECT_EQ(e.fehler, "");
+  EXPECT_EQ(e.fehler, links);
   EXPECT_EQ(Inhalt(seiten / "index.html"), kopf + "<p>Gr&uuml;&szlig;e &amp; K&uuml;sse</p>\n");
   EXPECT_EQ(Inhalt(seiten / "alt.htm"), "<p>Gr&uuml;&szlig;e</p>\r\n");
   EXPECT_EQ(Inhalt(seiten / "notiz.TXT"), "B&auml;r &amp; Co\r\n");
@@ -627,18 +646,32 @@ TEST(Befehl, DevicesAreRefusedAndANamedPipeIsReadAsTheEditorReadsIt) {
   EXPECT_EQ(e.fehler, kProgramm + "Datei \"rohr.txt\" kann nicht an Ort und Stelle umgeschrieben werden. "
                                   "Sie ist keine gew\xC3\xB6hnliche Datei.\n");
 
-  // A writer that sends a little and then nothing more: the data must keep
-  // coming, as in the editor (2 s), or the pipe fails instead of hanging.
+  // A writer that sends more than the encoding is judged by and then
+  // nothing more: the data must keep coming, as in the editor (2 s), or the
+  // pipe fails instead of hanging, and what came before is not written.
   // The writer is there before the program starts, else it might find a
   // pipe without one, which is empty.
-  const int schreiber = ::open((ordner / "rohr.txt").c_str(), O_RDWR | O_CLOEXEC);
+  const int schreiber = ::open((ordner / "rohr.txt").c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
   ASSERT_GE(schreiber, 0);
   ASSERT_EQ(::write(schreiber, "\xE4", 1), 1);
+  std::thread senden([schreiber] {
+    // Waits for room in the pipe without blocking, so that a program that
+    // ended early cannot hold the test.
+    const std::string viel(std::size_t{9} << 20, 'a');
+    for (std::size_t gesendet = 0; gesendet < viel.size();) {
+      pollfd frei{schreiber, POLLOUT, 0};
+      if (::poll(&frei, 1, 30000) != 1) return;
+      const ssize_t n = ::write(schreiber, viel.data() + gesendet, viel.size() - gesendet);
+      if (n > 0) gesendet += static_cast<std::size_t>(n);
+    }
+  });
   const auto anfang = std::chrono::steady_clock::now();
   e = Aufruf(ordner.Pfad(), {"rohr.txt"});
   const auto dauer = std::chrono::steady_clock::now() - anfang;
+  senden.join();
   ::close(schreiber);
   EXPECT_EQ(e.code, 2);
+  EXPECT_EQ(e.aus.size(), 0u);
   EXPECT_EQ(e.fehler, kProgramm + "Datei \"rohr.txt\" kann nicht ge\xC3\xB6" "ffnet werden. "
                                   "Ihre Daten kommen nicht in angemessener Zeit.\n");
   EXPECT_LT(dauer, std::chrono::seconds(20));
@@ -694,16 +727,199 @@ TEST(Befehl, AFileBelowFarMoreFoldersThanAPathMayHoldIsReached) {
   ::close(fd);
 }
 
-TEST(Befehl, WhatCannotBeReachedInAFolderIsAnError) {
+// Runs `tat` in a child as nobody (65534), as a user who may write a site
+// but nothing else; true where it succeeded.
+bool AlsNiemand(const std::function<bool()>& tat) {
+  const pid_t kind = ::fork();
+  if (kind == 0) {
+    if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0) ::_exit(2);
+    ::_exit(tat() ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(kind, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool Dose(const fs::path& pfad) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un adresse {};
+  adresse.sun_family = AF_UNIX;
+  std::strncpy(adresse.sun_path, pfad.c_str(), sizeof adresse.sun_path - 1);
+  const bool gut = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse) == 0;
+  if (fd >= 0) ::close(fd);
+  return gut;
+}
+
+// What a user who may write a folder can plant in it while root converts
+// the folder: nothing of it is followed or read, each is named, and no
+// file outside the folder changes.
+TEST(Befehl, WhatAUserPlantsInAWalkedFolderIsNamedAndLeadsNowhere) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to plant as another user";
   Ordner ordner;
-  Anlegen(ordner / "seiten" / "a.txt", "\xE4");
-  fs::create_symlink("schleife.txt", ordner / "seiten" / "schleife.txt");
-  fs::create_symlink("nirgends", ordner / "seiten" / "verwaist.txt");  // no file: nothing to do
-  const Ergebnis e = Aufruf(ordner.Pfad(), {"-p", "seiten"});
+  fs::permissions(ordner.Pfad(), fs::perms(0755));
+  if (!AlsNiemand([&] { return ::access(ordner.Pfad().c_str(), X_OK) == 0; }))
+    GTEST_SKIP() << "nobody cannot reach the temporary folder " << ordner.Pfad();
+  const std::string geheim = "root: && \xE4 <b>\n";
+  Anlegen(ordner / "draussen" / "crontab.txt", geheim);
+  Anlegen(ordner / "draussen" / "tief" / "datei.txt", geheim);
+  const fs::path site = ordner / "site";
+  Anlegen(site / "echt.txt", "\xFC");
+  ASSERT_EQ(::chown(site.c_str(), 65534, 65534), 0);
+  const fs::path draussen = ordner / "draussen";
+  const struct {
+    const char* name;
+    std::function<bool()> pflanzen;
+  } faelle[] = {
+      {"link to a file outside", [&] { return ::symlink((draussen / "crontab.txt").c_str(), (site / "x.txt").c_str()) == 0; }},
+      {"link to a folder outside", [&] { return ::symlink((draussen / "tief").c_str(), (site / "y").c_str()) == 0; }},
+      {"dangling link", [&] { return ::symlink("nirgends", (site / "z.txt").c_str()) == 0; }},
+      {"link to itself", [&] { return ::symlink("schleife.html", (site / "schleife.html").c_str()) == 0; }},
+      {"named pipe", [&] { return ::mkfifo((site / "rohr.txt").c_str(), 0666) == 0; }},
+      {"socket", [&] { return Dose(site / "dose.htm"); }},
+  };
+  for (const auto& fall : faelle) ASSERT_TRUE(AlsNiemand(fall.pflanzen)) << fall.name;
+  // A device takes root to make; it is what /dev/null is.
+  ASSERT_EQ(::mknod((site / "geraet.txt").c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);
+  const std::vector<std::string> erwartet = {
+      kProgramm + "\"site/dose.htm\" " + kKeineDatei, kProgramm + "\"site/geraet.txt\" " + kKeineDatei,
+      kProgramm + "\"site/rohr.txt\" " + kKeineDatei, kProgramm + "\"site/schleife.html\" " + kNichtVerfolgt,
+      kProgramm + "\"site/x.txt\" " + kNichtVerfolgt, kProgramm + "\"site/y\" " + kNichtVerfolgt,
+      kProgramm + "\"site/z.txt\" " + kNichtVerfolgt};
+  const auto zeilen = [](const std::string& text) {
+    std::vector<std::string> z = Zeilen(text);
+    for (auto& zeile : z) zeile += "\n";
+    return z;
+  };
+  const struct {
+    std::vector<std::string> argumente;
+    int code;
+    std::string aus;
+  } laeufe[] = {
+      {{"-p", "site"}, 1, "site/echt.txt\n"},
+      {{"site"}, 0, "&uuml;"},
+      {{"-i", "site"}, 0, ""},
+      {{"-r", "-i", "site"}, 0, ""},
+  };
+  for (const auto& lauf : laeufe) {
+    SCOPED_TRACE(lauf.argumente[0]);
+    const Ergebnis e = Aufruf(ordner.Pfad(), lauf.argumente);
+    EXPECT_EQ(e.code, lauf.code);
+    EXPECT_EQ(e.aus, lauf.aus);
+    // The notes stand alone: the exit code is what the files make it.
+    EXPECT_EQ(zeilen(e.fehler), erwartet);
+    EXPECT_EQ(Inhalt(draussen / "crontab.txt"), geheim);
+    EXPECT_EQ(Inhalt(draussen / "tief" / "datei.txt"), geheim);
+  }
+  EXPECT_EQ(Inhalt(site / "echt.txt"), "\xFC");
+  EXPECT_EQ(Namen(draussen), (std::vector<std::string>{"crontab.txt", "tief"}));
+}
+
+// A block device named on the command line is refused like a character
+// device: a loop device over a small file, where the set-up can make one.
+TEST(Befehl, ABlockDeviceNamedIsRefused) {
+  Ordner ordner;
+  Anlegen(ordner / "platte.img", std::string(1 << 20, '\xE4'));
+  const std::string befehl = "losetup --find --show " + (ordner / "platte.img").string() + " 2>/dev/null";
+  FILE* aus = ::popen(befehl.c_str(), "r");
+  char zeile[256] = {};
+  const bool gelesen = aus != nullptr && std::fgets(zeile, sizeof zeile, aus) != nullptr;
+  if (aus != nullptr) ::pclose(aus);
+  std::string geraet = gelesen ? std::string(zeile) : std::string();
+  if (!geraet.empty() && geraet.back() == '\n') geraet.pop_back();
+  struct stat st {};
+  if (geraet.empty() || ::stat(geraet.c_str(), &st) != 0 || !S_ISBLK(st.st_mode))
+    GTEST_SKIP() << "no loop device here (losetup needs root and the loop driver)";
+  for (const std::vector<std::string>& argumente :
+       {std::vector<std::string>{"-p", geraet}, {geraet}, {"-i", geraet}}) {
+    const Ergebnis e = Aufruf(ordner.Pfad(), argumente);
+    EXPECT_EQ(e.code, 2) << argumente[0];
+    EXPECT_EQ(e.aus, "") << argumente[0];
+    EXPECT_EQ(e.fehler, kProgramm + "Datei \"" + geraet + "\" kann nicht ge\xC3\xB6" "ffnet werden. Sie ist ein Ger\xC3\xA4t und keine Textdatei.\n")
+        << argumente[0];
+  }
+  EXPECT_EQ(std::system(("losetup -d " + geraet).c_str()), 0);
+  EXPECT_EQ(Inhalt(ordner / "platte.img"), std::string(1 << 20, '\xE4'));
+}
+
+// Opens `pfad` below the folder open as `ordner` folder by folder, making
+// each folder on the way with `anlegen`: a path as long as the system
+// allows cannot be handed to it whole.
+int OeffnenUnter(int ordner, const std::string& pfad, int flags, bool anlegen) {
+  int fd = ::dup(ordner);
+  std::size_t anfang = 0;
+  for (std::size_t ende; (ende = pfad.find('/', anfang)) != std::string::npos; anfang = ende + 1) {
+    const std::string name = pfad.substr(anfang, ende - anfang);
+    if (anlegen) ::mkdirat(fd, name.c_str(), 0755);
+    const int unter = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+    ::close(fd);
+    if ((fd = unter) < 0) return -1;
+  }
+  const int datei = ::openat(fd, pfad.substr(anfang).c_str(), flags, 0644);
+  ::close(fd);
+  return datei;
+}
+
+// A relative path named on the command line just below, at and just beyond
+// the system's limit is reached like a short one.
+TEST(Befehl, ARelativePathAtTheLimitOfItsLengthIsReached) {
+  for (const std::size_t laenge : {std::size_t{PATH_MAX} - 1, std::size_t{PATH_MAX}, std::size_t{PATH_MAX} + 1}) {
+    SCOPED_TRACE(laenge);
+    Ordner ordner;
+    // Folders of 200 characters, then a file name that makes up the rest.
+    std::string pfad;
+    while (laenge - pfad.size() > 250) pfad += std::string(200, 'o') + "/";
+    pfad += std::string(laenge - pfad.size() - 4, 'd') + ".txt";
+    ASSERT_EQ(pfad.size(), laenge);
+    const int wurzel = ::open(ordner.Pfad().c_str(), O_RDONLY | O_DIRECTORY);
+    int fd = OeffnenUnter(wurzel, pfad, O_WRONLY | O_CREAT, true);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "\xE4", 1), 1);
+    ::close(fd);
+    Ergebnis e = Aufruf(ordner.Pfad(), {pfad});
+    EXPECT_EQ(e.code, 0);
+    EXPECT_EQ(e.aus, "&auml;");
+    EXPECT_TRUE(e.fehler.empty()) << e.fehler.substr(0, 200);
+    e = Aufruf(ordner.Pfad(), {"-i", pfad});
+    EXPECT_EQ(e.code, 0);
+    EXPECT_TRUE(e.fehler.empty()) << e.fehler.substr(0, 200);
+    char inhalt[16] = {};
+    fd = OeffnenUnter(wurzel, pfad, O_RDONLY, false);
+    EXPECT_EQ(::read(fd, inhalt, sizeof inhalt - 1), 6);
+    EXPECT_STREQ(inhalt, "&auml;");
+    ::close(fd);
+    ::close(wurzel);
+  }
+}
+
+// A folder that cannot be opened is an error, never skipped: the walk
+// goes on, and the run ends with 2. Root opens every folder, so an
+// ordinary user runs it.
+TEST(Befehl, AFolderThatCannotBeOpenedIsAnErrorForAnOrdinaryUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to start the program as nobody";
+  Ordner ordner;
+  fs::permissions(ordner.Pfad(), fs::perms(0777));
+  if (!AlsNiemand([&] { return ::access(ordner.Pfad().c_str(), X_OK) == 0; }))
+    GTEST_SKIP() << "nobody cannot reach the temporary folder " << ordner.Pfad();
+  Anlegen(ordner / "site" / "a.txt", "\xE4");
+  Anlegen(ordner / "site" / "zu" / "b.txt", "\xE4");
+  Anlegen(ordner / "gesperrt" / "c.txt", "\xE4");
+  for (const auto& e : fs::recursive_directory_iterator(ordner.Pfad()))
+    ASSERT_EQ(::lchown(e.path().c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chown(ordner.Pfad().c_str(), 65534, 65534), 0);
+  fs::permissions(ordner / "site" / "zu", fs::perms::none);
+  fs::permissions(ordner / "gesperrt", fs::perms::owner_exec);  // searchable, not readable
+  const std::string meldungen = kProgramm + "Ordner \"gesperrt\" kann nicht ge\xC3\xB6" "ffnet werden. " +
+                                umlautix::Systemgrund(EACCES) + ".\n" + kProgramm +
+                                "Ordner \"site/zu\" kann nicht ge\xC3\xB6" "ffnet werden. " +
+                                umlautix::Systemgrund(EACCES) + ".\n";
+  Ergebnis e = Aufruf(ordner.Pfad(), {"-p", "gesperrt", "site"}, "", true);
   EXPECT_EQ(e.code, 2);
-  EXPECT_EQ(e.aus, "seiten/a.txt\n");
-  EXPECT_EQ(e.fehler, kProgramm + "Datei \"seiten/schleife.txt\" kann nicht ge\xC3\xB6" "ffnet werden. " +
-                          umlautix::Systemgrund(ELOOP) + ".\n");
+  EXPECT_EQ(e.aus, "site/a.txt\n");
+  EXPECT_EQ(e.fehler, meldungen);
+  e = Aufruf(ordner.Pfad(), {"-i", "gesperrt", "site"}, "", true);
+  EXPECT_EQ(e.code, 2);
+  EXPECT_EQ(e.fehler, meldungen);
+  EXPECT_EQ(Inhalt(ordner / "site" / "a.txt"), "&auml;");
 }
 
 TEST(Befehl, AFileThatMayNotBeChangedSaysWhatFailedAndWhy) {

@@ -17,6 +17,7 @@
 #include <future>
 #include <random>
 #include <regex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -661,7 +662,8 @@ TEST(Stroemen, AFileThatChangesWhileItIsReadGivesTheConversionOfWhatWasRead) {
 }
 
 // A pipe is judged by its first bytes (the window); where the window ends
-// inside a UTF-8 sequence, the bytes after it decide, as they do in a file.
+// inside a UTF-8 sequence, the rest of that sequence decides, as it does in
+// a file, and nothing after it.
 TEST(Stroemen, APipeIsJudgedAsAFileWhereItsWindowEndsInsideASequence) {
   constexpr std::size_t kFenster = 200;
   const std::string x(kFenster, 'x');
@@ -669,6 +671,7 @@ TEST(Stroemen, APipeIsJudgedAsAFileWhereItsWindowEndsInsideASequence) {
     const char* name;
     std::string bytes;
     Kodierung erwartet;
+    std::optional<Kodierung> alsRohr = std::nullopt;
   } faelle[] = {
       {"the input ends on the lead byte cut off", "\xC3\xA4" + x.substr(3) + "\xC3", Kodierung::Cp1252},
       {"the sequence goes on right", x.substr(1) + "\xC3\xA4 und mehr", Kodierung::Utf8},
@@ -676,6 +679,10 @@ TEST(Stroemen, APipeIsJudgedAsAFileWhereItsWindowEndsInsideASequence) {
       {"four bytes cut after two", x.substr(2) + "\xF0\x9F\x98\x80" "z", Kodierung::Utf8},
       {"four bytes cut after three, wrong", x.substr(3) + "\xF0\x9F\x98" "z", Kodierung::Cp1252},
       {"the window ends between sequences", x.substr(2) + "\xC3\xA4" "\xC3\xBC", Kodierung::Utf8},
+      // The file is judged whole and has a fault; the pipe's window does not
+      // reach it, though a byte of it comes in the same read.
+      {"a fault right after the cut sequence", "\xC3\xBC" + x.substr(3) + "\xC3\xA4" "\xFF", Kodierung::Cp1252,
+       Kodierung::Utf8},
   };
   for (const auto& fall : faelle) {
     StromEinstellung e;
@@ -690,9 +697,11 @@ TEST(Stroemen, APipeIsJudgedAsAFileWhereItsWindowEndsInsideASequence) {
     ::close(rohr[1]);
     const std::string ausRohr = Strom(rohr[0], e, &alsRohr);
     ::close(rohr[0]);
+    const Kodierung rohrErwartet = fall.alsRohr.value_or(fall.erwartet);
     EXPECT_EQ(alsDatei.kodierung, fall.erwartet) << fall.name;
-    EXPECT_EQ(alsRohr.kodierung, fall.erwartet) << fall.name;
-    EXPECT_EQ(ausRohr, ausDatei) << fall.name;
+    EXPECT_EQ(alsRohr.kodierung, rohrErwartet) << fall.name;
+    if (rohrErwartet == fall.erwartet) EXPECT_EQ(ausRohr, ausDatei) << fall.name;
+    else EXPECT_EQ(ausRohr.substr(0, 6), "&uuml;") << fall.name;
   }
 }
 

@@ -6,6 +6,7 @@
 #include "testordner.h"
 
 #include <fcntl.h>
+#include <climits>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -29,8 +30,6 @@ struct Aufruf {
 
 bool aufzeichnen = false;
 std::vector<Aufruf> aufrufe;
-// A file system without files that have no name, as some have.
-bool ohneUnbenannte = false;
 // Runs at every fsync, where a save has written its text.
 std::function<void()> beimSync;
 
@@ -42,15 +41,43 @@ void Merken(Aufruf aufruf) {
 
 extern "C" {
 int __real_open(const char* pfad, int flags, ...);
-int __real_mkostemp(char* muster, int flags);
+int __real_openat(int ordner, const char* pfad, int flags, ...);
+int __real___openat_2(int ordner, const char* pfad, int flags);
 ssize_t __real_write(int fd, const void* daten, size_t n);
+ssize_t __real_copy_file_range(int von, loff_t* von_stelle, int nach, loff_t* nach_stelle, size_t n,
+                               unsigned flags);
 int __real_fsync(int fd);
 int __real_close(int fd);
-int __real_rename(const char* von, const char* nach);
+int __real_renameat(int von_ordner, const char* von, int nach_ordner, const char* nach);
+int __real_unlinkat(int ordner, const char* name, int flags);
 int __real_posix_fallocate(int fd, off_t anfang, off_t laenge);
 int __real_ftruncate(int fd, off_t laenge);
 int __real_linkat(int von_ordner, const char* von, int nach_ordner, const char* nach, int flags);
+}
 
+namespace {
+
+// The path a name relative to a folder descriptor stands for, so that the
+// calls read alike whether a save names its files by path or by folder.
+std::string Voll(int ordner, const char* pfad) {
+  if (ordner == AT_FDCWD || pfad[0] == '/') return pfad;
+  char ziel[PATH_MAX] = {};
+  const std::string fd = "/proc/self/fd/" + std::to_string(ordner);
+  const ssize_t n = ::readlink(fd.c_str(), ziel, sizeof ziel - 1);
+  const std::string ordnerPfad = n > 0 ? std::string(ziel, static_cast<std::size_t>(n)) : fd;
+  return std::string(pfad) == "." ? ordnerPfad : ordnerPfad + "/" + pfad;
+}
+
+int Oeffnen(int ordner, const char* pfad, int flags, mode_t rechte) {
+  const bool unbenannt = (flags & O_TMPFILE) == O_TMPFILE;
+  const int fd = __real_openat(ordner, pfad, flags, rechte);
+  Merken({unbenannt ? "open O_TMPFILE" : (flags & O_EXCL) ? "open O_EXCL" : "open", fd, Voll(ordner, pfad)});
+  return fd;
+}
+
+}  // namespace
+
+extern "C" {
 int __wrap_open(const char* pfad, int flags, ...) {
   mode_t rechte = 0;
   if (flags & (O_CREAT | O_TMPFILE)) {
@@ -59,23 +86,31 @@ int __wrap_open(const char* pfad, int flags, ...) {
     rechte = static_cast<mode_t>(va_arg(args, int));
     va_end(args);
   }
-  if (ohneUnbenannte && (flags & O_TMPFILE) == O_TMPFILE) {
-    errno = EOPNOTSUPP;
-    return -1;
+  return Oeffnen(AT_FDCWD, pfad, flags, rechte);
+}
+int __wrap_openat(int ordner, const char* pfad, int flags, ...) {
+  mode_t rechte = 0;
+  if (flags & (O_CREAT | O_TMPFILE)) {
+    va_list args;
+    va_start(args, flags);
+    rechte = static_cast<mode_t>(va_arg(args, int));
+    va_end(args);
   }
-  const int fd = __real_open(pfad, flags, rechte);
-  Merken({(flags & O_TMPFILE) == O_TMPFILE ? "open O_TMPFILE" : "open", fd, pfad});
-  return fd;
+  return Oeffnen(ordner, pfad, flags, rechte);
 }
-int __wrap_mkostemp(char* muster, int flags) {
-  const int fd = __real_mkostemp(muster, flags);
-  Merken({"mkostemp", fd, muster});
-  return fd;
-}
+// What a fortified build calls where the flags are not known at compile
+// time.
+int __wrap___openat_2(int ordner, const char* pfad, int flags) { return Oeffnen(ordner, pfad, flags, 0); }
 ssize_t __wrap_write(int fd, const void* daten, size_t n) {
   const ssize_t geschrieben = __real_write(fd, daten, n);
   Merken({"write", fd, {}, {}, geschrieben});
   return geschrieben;
+}
+ssize_t __wrap_copy_file_range(int von, loff_t* von_stelle, int nach, loff_t* nach_stelle, size_t n,
+                               unsigned flags) {
+  const ssize_t kopiert = __real_copy_file_range(von, von_stelle, nach, nach_stelle, n, flags);
+  Merken({"copy_file_range", nach, {}, {}, kopiert});
+  return kopiert;
 }
 int __wrap_fsync(int fd) {
   Merken({"fsync", fd});
@@ -86,12 +121,16 @@ int __wrap_close(int fd) {
   Merken({"close", fd});
   return __real_close(fd);
 }
-int __wrap_rename(const char* von, const char* nach) {
-  Merken({"rename", -1, von, nach});
-  return __real_rename(von, nach);
+int __wrap_renameat(int von_ordner, const char* von, int nach_ordner, const char* nach) {
+  Merken({"rename", -1, Voll(von_ordner, von), Voll(nach_ordner, nach)});
+  return __real_renameat(von_ordner, von, nach_ordner, nach);
+}
+int __wrap_unlinkat(int ordner, const char* name, int flags) {
+  Merken({"unlink", -1, Voll(ordner, name)});
+  return __real_unlinkat(ordner, name, flags);
 }
 int __wrap_linkat(int von_ordner, const char* von, int nach_ordner, const char* nach, int flags) {
-  Merken({"linkat", -1, von, nach});
+  Merken({"linkat", -1, Voll(von_ordner, von), Voll(nach_ordner, nach)});
   return __real_linkat(von_ordner, von, nach_ordner, nach, flags);
 }
 int __wrap_posix_fallocate(int fd, off_t anfang, off_t laenge) {
@@ -183,7 +222,7 @@ TEST(Speicherfolge, ANewFileBesideTheTargetIsWrittenSyncedClosedThenRenamedAndTh
 
     // A file without a name where the file system has them, else a named one.
     const std::size_t anlegen = Erster(folge, 0, [](const Aufruf& a) {
-      return (a.name == "mkostemp" || a.name == "open O_TMPFILE") && a.fd >= 0;
+      return (a.name == "open O_EXCL" || a.name == "open O_TMPFILE") && a.fd >= 0;
     });
     ASSERT_NE(anlegen, kFehlt) << "no temporary file";
     const Aufruf& zwischen = folge[anlegen];
@@ -269,6 +308,24 @@ TEST(Speicherfolge, WritingThroughTheNameReservesTheRoomFirstAndSyncsLast) {
 
     const std::size_t reservieren = Erster(folge, auf, Ruf("posix_fallocate", fd));
     ASSERT_NE(reservieren, kFehlt) << "no room reserved";
+
+    // The old content is on the disk beside the file before the file
+    // changes, and goes only once the new one is there.
+    struct stat st {};
+    ASSERT_EQ(::stat(ziel.c_str(), &st), 0);
+    const std::string sicherung = (ordner / (".umlautix-alt-" + std::to_string(st.st_ino))).string();
+    const std::size_t gesichert = Erster(folge, auf, [&](const Aufruf& a) {
+      return a.name == "open O_EXCL" && a.fd >= 0 && a.pfad == sicherung;
+    });
+    ASSERT_NE(gesichert, kFehlt) << "no backup beside the file";
+    const int s = folge[gesichert].fd;
+    long long kopiert = 0;
+    for (const auto& a : folge)
+      if ((a.name == "write" || a.name == "copy_file_range") && a.fd == s) kopiert += a.laenge;
+    EXPECT_EQ(kopiert, static_cast<long long>(kAlt.size()));
+    const std::size_t gesynct = Letzter(folge, Ruf("fsync", s));
+    ASSERT_NE(gesynct, kFehlt) << "the backup is not synced";
+    EXPECT_LT(gesynct, reservieren) << "the file changes before its backup is on the disk";
     EXPECT_EQ(folge[reservieren].anfang, 0);
     EXPECT_EQ(folge[reservieren].laenge, static_cast<long long>(fall.text.size()));
     const std::size_t ersteAenderung = Erster(folge, auf, aendert);
@@ -277,8 +334,8 @@ TEST(Speicherfolge, WritingThroughTheNameReservesTheRoomFirstAndSyncsLast) {
 
     long long geschrieben = 0;
     for (const auto& a : folge)
-      if (a.name == "write") {
-        EXPECT_EQ(a.fd, fd) << "a write not to the target";
+      if (a.name == "write" && a.fd != s) {
+        EXPECT_EQ(a.fd, fd) << "a write not to the target or its backup";
         geschrieben += a.laenge;
       }
     EXPECT_EQ(geschrieben, static_cast<long long>(fall.text.size()));
@@ -290,6 +347,9 @@ TEST(Speicherfolge, WritingThroughTheNameReservesTheRoomFirstAndSyncsLast) {
     const std::size_t sync = Erster(folge, kuerzen, Ruf("fsync", fd));
     ASSERT_NE(sync, kFehlt) << "the file is not synced after the cut";
     EXPECT_NE(Erster(folge, sync, Ruf("close", fd)), kFehlt);
+    const std::size_t weg = Erster(folge, 0, [&](const Aufruf& a) { return a.name == "unlink" && a.pfad == sicherung; });
+    ASSERT_NE(weg, kFehlt) << "the backup is not removed";
+    EXPECT_GT(weg, sync) << "the backup goes before the new text is on the disk";
   }
 }
 
@@ -304,7 +364,7 @@ TEST(Speicherfolge, AnEndWhileTheTextIsSyncedLeavesNothingBehind) {
     const fs::path ziel = ordner / "datei.txt";
     std::ofstream(ziel, std::ios::binary) << kAlt;
     if (unbenannt && !KannUnbenannt(ordner.Pfad())) GTEST_SKIP() << "no unnamed files here";
-    ohneUnbenannte = !unbenannt;
+    OhneUnbenannteDateien(!unbenannt);
     std::vector<std::string> beimEnde;
     beimSync = [&] {
       if (!beimEnde.empty()) return;
@@ -313,7 +373,7 @@ TEST(Speicherfolge, AnEndWhileTheTextIsSyncedLeavesNothingBehind) {
     };
     TextdateiSchreiben(ziel, "neu");
     beimSync = nullptr;
-    ohneUnbenannte = false;
+    OhneUnbenannteDateien(false);
     EXPECT_EQ(beimEnde, std::vector<std::string>{"datei.txt"});
     // The save itself still ends with the new text in place.
     EXPECT_EQ(Inhalt(ziel), "neu");

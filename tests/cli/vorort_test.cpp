@@ -1,0 +1,359 @@
+// -i in a tree that others may write: what a user plants or swaps while
+// the run works, signals and other writers during a write through a
+// file's name. The run is held at each step of a save by the save's own
+// seam, so that nothing here depends on timing.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Abbruch.h"
+#include "Auftrag.h"
+#include "Baum.h"
+#include "Textdatei.h"
+#include "Umwandlung.h"
+
+namespace umlautix::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Inhalt(const fs::path& pfad) {
+  std::ifstream in(pfad, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Anlegen(const fs::path& pfad, const std::string& bytes) {
+  fs::create_directories(pfad.parent_path());
+  std::ofstream(pfad, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> Namen(const fs::path& ordner) {
+  std::vector<std::string> namen;
+  for (const auto& e : fs::directory_iterator(ordner)) namen.push_back(e.path().filename());
+  std::sort(namen.begin(), namen.end());
+  return namen;
+}
+
+class Ordner {
+ public:
+  Ordner() {
+    std::string muster = (fs::temp_directory_path() / "vorort-XXXXXX").string();
+    pfad_ = ::mkdtemp(muster.data());
+    fs::permissions(pfad_, fs::perms(0755));
+  }
+  ~Ordner() {
+    std::error_code egal;
+    fs::remove_all(pfad_, egal);
+  }
+  fs::path operator/(const std::string& name) const { return pfad_ / name; }
+  const fs::path& Pfad() const { return pfad_; }
+
+ private:
+  fs::path pfad_;
+};
+
+// Runs `tat` in a child as nobody (65534), a user who may write the site
+// and nothing else; true where it succeeded.
+bool AlsNiemand(const std::function<bool()>& tat) {
+  const pid_t kind = ::fork();
+  if (kind == 0) {
+    if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0) ::_exit(2);
+    ::_exit(tat() ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(kind, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The walk's find of `pfad` below `wurzel`, as the program would work on it.
+Fund Gefunden(const fs::path& wurzel, const fs::path& pfad) {
+  for (Fund& fund : Sammeln({wurzel.string()}))
+    if (fund.pfad == pfad.string()) return fund;
+  ADD_FAILURE() << pfad << " not found";
+  return {};
+}
+
+std::string Gross(std::size_t zeilen) {
+  std::string text;
+  for (std::size_t i = 0; i < zeilen; ++i) text += "Gr\xFC\xDF" "e & K\xFCsse <b>\r\n";
+  return text;
+}
+
+const std::string kAlt = Gross(2000);
+const std::string kNeu = Umwandeln(kAlt, HinOhneKlammerFolge);
+
+// A folder of the site swapped for a link to a folder outside at each step
+// of a save, by the user who may write the site: root's run goes on in
+// the folder it walked, and the folder outside stays as it was, without a
+// file of the run's own in it.
+TEST(VorOrt, AFolderSwappedForALinkAtAnyStepLeadsNowhere) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to swap folders as another user";
+  const struct {
+    const char* name;
+    std::optional<Speicherschritt> schritt;  // none: before the file is opened
+    bool zweiterName;                        // written through its name
+  } faelle[] = {
+      {"before the file is opened", std::nullopt, false},
+      {"once the target is open", Speicherschritt::Geoeffnet, false},
+      {"once the new file is written", Speicherschritt::Geschrieben, false},
+      {"once the new file has its name", Speicherschritt::Benannt, false},
+      {"through the name, once the target is open", Speicherschritt::Geoeffnet, true},
+      {"through the name, once the old content is kept", Speicherschritt::Gesichert, true},
+      {"through the name, half written", Speicherschritt::Halb, true},
+  };
+  for (const auto& fall : faelle) {
+    SCOPED_TRACE(fall.name);
+    Ordner ordner;
+    if (!AlsNiemand([&] { return ::access(ordner.Pfad().c_str(), X_OK) == 0; }))
+      GTEST_SKIP() << "nobody cannot reach the temporary folder " << ordner.Pfad();
+    const fs::path site = ordner / "site", draussen = ordner / "draussen";
+    Anlegen(site / "unter" / "a.txt", kAlt);
+    if (fall.zweiterName) fs::create_hard_link(site / "unter" / "a.txt", site / "unter" / "b.txt");
+    Anlegen(draussen / "a.txt", kAlt);
+    Anlegen(draussen / "b.txt", kAlt);
+    ASSERT_EQ(::chown(site.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown((site / "unter").c_str(), 65534, 65534), 0);
+
+    const auto tauschen = [&] {
+      ASSERT_TRUE(AlsNiemand([&] {
+        return ::rename((site / "unter").c_str(), (site / "weg").c_str()) == 0 &&
+               ::symlink(draussen.c_str(), (site / "unter").c_str()) == 0;
+      }));
+    };
+    const Fund fund = Gefunden(site, site / "unter" / "a.txt");
+    Einstellungen einstellung;
+    einstellung.ziel = Ziel::VorOrt;
+    einstellung.beimSpeichern = [&](Speicherschritt schritt) {
+      if (fall.schritt == schritt) tauschen();
+    };
+    if (!fall.schritt) tauschen();
+    const Bericht bericht = Bearbeiten(fund, einstellung);
+
+    EXPECT_FALSE(bericht.fehlgeschlagen) << bericht.fehler;
+    EXPECT_TRUE(Inhalt(site / "weg" / "a.txt") == kNeu);
+    EXPECT_TRUE(Inhalt(draussen / "a.txt") == kAlt);
+    EXPECT_TRUE(Inhalt(draussen / "b.txt") == kAlt);
+    EXPECT_EQ(Namen(draussen), (std::vector<std::string>{"a.txt", "b.txt"}));
+    EXPECT_EQ(Namen(site / "weg"), (fall.zweiterName ? std::vector<std::string>{"a.txt", "b.txt"}
+                                                     : std::vector<std::string>{"a.txt"}));
+  }
+}
+
+// Sets or clears the flag that closes a folder to everyone, root included;
+// false where the file system has no such flag.
+bool Unveraenderlich(const fs::path& pfad, bool an) {
+  const int fd = ::open(pfad.c_str(), O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool gut = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = an ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+  gut = gut && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  ::close(fd);
+  return gut;
+}
+
+ino_t Inode(const fs::path& pfad) {
+  struct stat st {};
+  EXPECT_EQ(::stat(pfad.c_str(), &st), 0);
+  return st.st_ino;
+}
+
+// A pipe both ends of which stay with whoever made it.
+class Rohr {
+ public:
+  Rohr() { EXPECT_EQ(::pipe(fd_), 0); }
+  ~Rohr() {
+    ::close(fd_[0]);
+    ::close(fd_[1]);
+  }
+  void Senden() const { EXPECT_EQ(::write(fd_[1], "x", 1), 1); }
+  bool Warten() const {
+    char z;
+    ssize_t n;
+    do n = ::read(fd_[0], &z, 1);
+    while (n < 0 && errno == EINTR);
+    return n == 1;
+  }
+
+ private:
+  int fd_[2];
+};
+
+// Runs the conversion of `fund` in place in a child with the program's own
+// signal handling. At `halt` the child tells `gehalten` and waits for
+// `weiter`; the child's wait status comes back.
+int ImKind(const Fund& fund, Speicherschritt halt, const Rohr& gehalten, const Rohr& weiter,
+           const std::function<void(pid_t)>& dann) {
+  const pid_t kind = ::fork();
+  if (kind == 0) {
+    AufraeumenBeiSignalen();
+    Einstellungen einstellung;
+    einstellung.ziel = Ziel::VorOrt;
+    einstellung.beimSpeichern = [&](Speicherschritt schritt) {
+      if (schritt != halt) return;
+      gehalten.Senden();
+      weiter.Warten();
+    };
+    const Bericht bericht = Bearbeiten(fund, einstellung);
+    ::_exit(bericht.fehlgeschlagen ? 2 : 0);
+  }
+  if (gehalten.Warten()) dann(kind);
+  weiter.Senden();
+  int status = 0;
+  ::waitpid(kind, &status, 0);
+  return status;
+}
+
+// A signal that asks the program to end while a file is written through
+// its name waits until the file is whole, then ends it as it would; the
+// backup goes. Killed outright, the file is cut, and its backup stays and
+// keeps every later run from touching it.
+TEST(VorOrt, ASignalDuringAWriteThroughTheNameWaitsUntilTheFileIsWhole) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGKILL}) {
+    SCOPED_TRACE(strsignal(signal));
+    Ordner ordner;
+    Anlegen(ordner / "site" / "a.txt", kAlt);
+    fs::create_hard_link(ordner / "site" / "a.txt", ordner / "site" / "b.txt");
+    const Fund fund = Gefunden(ordner / "site", ordner / "site" / "a.txt");
+    const Rohr gehalten, weiter;
+    const int status =
+        ImKind(fund, Speicherschritt::Halb, gehalten, weiter, [&](pid_t kind) { ::kill(kind, signal); });
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    const std::string jetzt = Inhalt(ordner / "site" / "a.txt");
+    if (signal != SIGKILL) {
+      EXPECT_TRUE(jetzt == kNeu) << "the file is not whole";
+      EXPECT_EQ(Namen(ordner / "site"), (std::vector<std::string>{"a.txt", "b.txt"}));
+      continue;
+    }
+    EXPECT_TRUE(jetzt != kNeu && jetzt != kAlt);
+    const fs::path sicherung = ordner / "site" / (".umlautix-alt-" + std::to_string(Inode(ordner / "site" / "a.txt")));
+    EXPECT_TRUE(Inhalt(sicherung) == kAlt);
+    // A later run says so and leaves both as they are, by either name.
+    for (const char* name : {"a.txt", "b.txt"}) {
+      Einstellungen einstellung;
+      einstellung.ziel = Ziel::VorOrt;
+      const Bericht bericht = Bearbeiten(Gefunden(ordner / "site", ordner / "site" / name), einstellung);
+      EXPECT_TRUE(bericht.fehlgeschlagen);
+      EXPECT_EQ(bericht.fehler, "Datei \"" + (ordner / "site" / name).string() +
+                                    "\" bleibt, wie sie ist: Von einem abgebrochenen Lauf liegt noch ihre "
+                                    "Sicherung \"" + sicherung.string() + "\" mit dem alten Inhalt vor.")
+          << name;
+    }
+    EXPECT_TRUE(Inhalt(ordner / "site" / "a.txt") == jetzt);
+    EXPECT_TRUE(Inhalt(sicherung) == kAlt);
+  }
+}
+
+// Another program that writes to a file while it is written through its
+// name: its bytes are neither cut off nor written over, and the run says
+// so with the old content still at hand.
+TEST(VorOrt, AnotherWriterDuringAWriteThroughTheNameIsNotLostSilently) {
+  const std::string zusatz = "\r\nvon einem anderen Programm\r\n";
+  const struct {
+    const char* name;
+    std::ios::openmode art;  // appended, or written over the first bytes
+    bool amEnde;
+  } schreiber[] = {
+      {"appends", std::ios::binary | std::ios::app, true},
+      {"writes over the first bytes", std::ios::binary | std::ios::in | std::ios::out, false},
+  };
+  for (const auto& fall : schreiber)
+    for (const bool unbeschreibbar : {false, true}) {
+      SCOPED_TRACE(std::string("another program ") + fall.name +
+                   (unbeschreibbar ? ", folder that takes no new file" : ", second hard link"));
+      Ordner ordner;
+      const fs::path site = ordner / "site", datei = site / "a.txt";
+      Anlegen(datei, kAlt);
+      if (!unbeschreibbar) fs::create_hard_link(datei, site / "b.txt");
+      const Fund fund = Gefunden(site, datei);
+      Einstellungen einstellung;
+      einstellung.ziel = Ziel::VorOrt;
+      // Root writes any folder that the immutable flag does not close.
+      if (unbeschreibbar && ::geteuid() == 0 && !Unveraenderlich(site, true)) {
+        ADD_FAILURE() << "no immutable flag here";  // ext4 and tmpfs have it
+        continue;
+      }
+      if (unbeschreibbar && ::geteuid() != 0) fs::permissions(site, fs::perms(0555));
+      einstellung.beimSpeichern = [&](Speicherschritt schritt) {
+        if (schritt == Speicherschritt::Halb) std::fstream(datei, fall.art) << zusatz;
+      };
+      std::string sicherung;
+      if (unbeschreibbar) {
+        struct stat st {};
+        ASSERT_EQ(::stat(datei.c_str(), &st), 0);
+        const char* tmp = std::getenv("TMPDIR");
+        sicherung = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/umlautix-alt-" +
+                    std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino);
+      } else {
+        sicherung = (site / (".umlautix-alt-" + std::to_string(Inode(datei)))).string();
+      }
+      const Bericht bericht = Bearbeiten(fund, einstellung);
+      Unveraenderlich(site, false);
+      fs::permissions(site, fs::perms(0755));
+      EXPECT_TRUE(bericht.fehlgeschlagen);
+      EXPECT_EQ(bericht.fehler, "Datei \"" + datei.string() +
+                                    "\" wurde w\xC3\xA4hrend der Umwandlung von anderer Seite "
+                                    "ver\xC3\xA4ndert. Ihr alter Inhalt liegt in \"" + sicherung + "\".");
+      const std::string jetzt = Inhalt(datei);
+      ASSERT_GE(jetzt.size(), zusatz.size());
+      EXPECT_EQ(jetzt.substr(fall.amEnde ? jetzt.size() - zusatz.size() : 0, zusatz.size()), zusatz)
+          << "the other program's bytes are gone";
+      EXPECT_TRUE(Inhalt(sicherung) == kAlt);
+      fs::remove(sicherung);
+    }
+}
+
+
+// Where the file system refuses files without a name, the new file is
+// named from the start: a signal at any step of the save removes it, and
+// a successful run leaves no copy of a large result behind either.
+TEST(VorOrt, WithoutUnnamedFilesNothingIsLeftBehind) {
+  for (const bool unbenannt : {true, false})
+    for (const Speicherschritt schritt : {Speicherschritt::Geoeffnet, Speicherschritt::Geschrieben, Speicherschritt::Benannt})
+      for (const int signal : {SIGHUP, SIGINT, SIGTERM}) {
+        SCOPED_TRACE(std::string(unbenannt ? "unnamed files, " : "no unnamed files, ") + strsignal(signal) +
+                     " at step " + std::to_string(static_cast<int>(schritt)));
+        Ordner ordner;
+        Anlegen(ordner / "site" / "a.txt", kAlt);
+        const Fund fund = Gefunden(ordner / "site", ordner / "site" / "a.txt");
+        const Rohr gehalten, weiter;
+        OhneUnbenannteDateien(!unbenannt);  // the child inherits it
+        const int status = ImKind(fund, schritt, gehalten, weiter, [&](pid_t kind) { ::kill(kind, signal); });
+        OhneUnbenannteDateien(false);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_EQ(Namen(ordner / "site"), std::vector<std::string>{"a.txt"});
+        EXPECT_TRUE(Inhalt(ordner / "site" / "a.txt") == kAlt);
+      }
+
+  // A result beyond what is held in memory goes to a file of its own first.
+  Ordner ordner;
+  const std::string gross = Gross(1000000);
+  Anlegen(ordner / "site" / "gross.txt", gross);
+  Einstellungen einstellung;
+  einstellung.ziel = Ziel::VorOrt;
+  OhneUnbenannteDateien(true);
+  const Bericht bericht = Bearbeiten(Gefunden(ordner / "site", ordner / "site" / "gross.txt"), einstellung);
+  OhneUnbenannteDateien(false);
+  EXPECT_FALSE(bericht.fehlgeschlagen) << bericht.fehler;
+  EXPECT_TRUE(Inhalt(ordner / "site" / "gross.txt") == Umwandeln(gross, HinOhneKlammerFolge));
+  EXPECT_EQ(Namen(ordner / "site"), std::vector<std::string>{"gross.txt"});
+}
+
+}  // namespace
+}  // namespace umlautix::cli
