@@ -414,6 +414,124 @@ TEST(Seite, EachTrapIsConvertedAsABrowserReadsIt) {
   }
 }
 
+// Where a state of the tokenizer ends, and so where text begins again:
+// taken wrongly, the text after it stays raw (the check of what is left
+// raw sees that) or the raw text of a script or style after it is
+// converted (the tree shows that).
+const Falle kZustaende[] = {
+    {"form feed between the name and an attribute", Liste::MitKlammer, "<p\fclass=\"a>b\">x</p>",
+     "<p\fclass=\"a>b\">x</p>"},
+    {"CR after an unquoted value", Liste::MitKlammer, "<p title=x\rclass=\"a>b\">x</p>",
+     "<p title=x\rclass=\"a>b\">x</p>"},
+    {"form feed and CR after the name of svg and math", Liste::OhneKlammer,
+     "<svg\f><style>\xE4</style></svg><math\r\n><style>\xE4</style></math><style>\xE4</style>",
+     "<svg\f><style>&auml;</style></svg><math\r\n><style>&auml;</style></math><style>\xE4</style>"},
+    {"]]]> ends CDATA", Liste::OhneKlammer,
+     "<svg><![CDATA[a]]]><style>\xE4</style></svg><script>s=\"]]>\xE4\"</script>",
+     "<svg><![CDATA[a]]]><style>&auml;</style></svg><script>s=\"]]>\xE4\"</script>"},
+    {"<![CDATA[ in HTML is a bogus comment", Liste::OhneKlammer,
+     "<![CDATA[x>\xE4<script>s=\"]]>\xE4\"</script>", "<![CDATA[x>&auml;<script>s=\"]]>\xE4\"</script>"},
+    {"---> and ---!> end a comment", Liste::OhneKlammer,
+     "<!-- Kopf --->\xE4<!-- a ---!>\xE4<script>// -->\xE4</script>",
+     "<!-- Kopf --->&auml;<!-- a ---!>&auml;<script>// -->\xE4</script>"},
+    {"font leaves SVG with color, face or size only", Liste::OhneKlammer,
+     "<svg><font data-x=1><style>\xE4</style><font color=red><style>\xE4</style>"
+     "<svg><font FACE=x><xmp>\xE4</xmp><math><font size=2><style>\xE4</style>",
+     "<svg><font data-x=1><style>&auml;</style><font color=red><style>\xE4</style>"
+     "<svg><font FACE=x><xmp>\xE4</xmp><math><font size=2><style>\xE4</style>"},
+    {"MathML's text integration points, not for mglyph and malignmark", Liste::OhneKlammer,
+     "<math><mi><style>\xE4</style></mi><mo><style>\xE4</style></mo><mn><style>\xE4</style></mn>"
+     "<ms><style>\xE4</style></ms><mtext><xmp>\xE4</xmp></mtext>"
+     "<mi><mglyph><style>\xE4</style></mglyph><malignmark><style>\xE4</style>",
+     "<math><mi><style>\xE4</style></mi><mo><style>\xE4</style></mo><mn><style>\xE4</style></mn>"
+     "<ms><style>\xE4</style></ms><mtext><xmp>\xE4</xmp></mtext>"
+     "<mi><mglyph><style>&auml;</style></mglyph><malignmark><style>&auml;</style>"},
+    {"annotation-xml is HTML with encoding text/html or application/xhtml+xml", Liste::OhneKlammer,
+     "<math><annotation-xml><style>\xE4</style></annotation-xml>"
+     "<annotation-xml encoding=\"application/xhtml+xml\"><style>\xE4</style></annotation-xml>"
+     "<annotation-xml encoding=Text/Html><xmp>\xE4</xmp>",
+     "<math><annotation-xml><style>&auml;</style></annotation-xml>"
+     "<annotation-xml encoding=\"application/xhtml+xml\"><style>\xE4</style></annotation-xml>"
+     "<annotation-xml encoding=Text/Html><xmp>\xE4</xmp>"},
+    {"svg inside annotation-xml is SVG", Liste::OhneKlammer,
+     "<math><annotation-xml><svg><style>\xE4</style><foreignObject><style>\xE4</style>",
+     "<math><annotation-xml><svg><style>&auml;</style><foreignObject><style>\xE4</style>"},
+    {"SVG's integration points", Liste::OhneKlammer, "<svg><desc><style>\xE4</style></desc><title><xmp>\xE4</xmp>",
+     "<svg><desc><style>\xE4</style></desc><title><xmp>\xE4</xmp>"},
+    {"noscript is text in SVG", Liste::OhneKlammer, "<svg><noscript>\xE4</noscript><iframe>\xE4</iframe>",
+     "<svg><noscript>&auml;</noscript><iframe>&auml;</iframe>"},
+    {"<scriptx does not begin a double escape", Liste::OhneKlammer,
+     "<script><!--<scriptx></script>\xE4<script><!--<script\f></script>\xE4</script>\xE4",
+     "<script><!--<scriptx></script>&auml;<script><!--<script\f></script>\xE4</script>&auml;"},
+    // Gumbo reads noscript as a browser without scripts does.
+    {"noscript is raw text", Liste::OhneKlammer, "<noscript>\xE4 &amp;</noscript>\xE4",
+     "<noscript>\xE4 &amp;</noscript>&auml;", Kodierung::Cp1252, true},
+    {"the end tag br leaves SVG as well", Liste::OhneKlammer, "<svg></br><style>\xE4</style>",
+     "<svg></br><style>\xE4</style>", Kodierung::Cp1252, true},
+    {"and MathML", Liste::OhneKlammer, "<math><mrow></br><xmp>\xE4</xmp></math><math></p><style>\xE4</style>",
+     "<math><mrow></br><xmp>\xE4</xmp></math><math></p><style>\xE4</style>", Kodierung::Cp1252, true},
+};
+
+TEST(Seite, EachStateOfTheTokenizerEndsWhereABrowsersDoes) {
+  for (const Falle& falle : kZustaende) {
+    EXPECT_EQ(Umwandeln(falle.seite, falle.liste, falle.kodierung, {}, falle.alle), falle.erwartet) << falle.name;
+    if (!falle.gumboAlt) TreuPruefen(falle.seite, falle.kodierung, falle.name);
+  }
+}
+
+// The start tags that leave SVG and MathML for HTML, where style and xmp
+// are raw text again.
+TEST(Seite, EachElementThatLeavesForeignContentLeavesIt) {
+  static const char* const kAusbrueche[] = {
+      "b", "big", "blockquote", "body", "br", "center", "code", "dd", "div", "dl", "dt", "em", "embed",
+      "h1", "h2", "h3", "h4", "h5", "h6", "head", "hr", "i", "img", "li", "listing", "menu", "meta",
+      "nobr", "ol", "p", "pre", "ruby", "s", "small", "span", "strong", "strike", "sub", "sup", "table",
+      "tt", "u", "ul", "var"};
+  for (const char* name : kAusbrueche)
+    for (const char* fremd : {"<svg><g>", "<math><mrow>"}) {
+      const std::string tag = std::string("<") + name + ">";
+      const std::string seite = fremd + tag + "<style>\xE4</style><xmp>\xE4</xmp>";
+      EXPECT_EQ(Umwandeln(seite, Liste::OhneKlammer, Kodierung::Cp1252), seite) << seite;
+      TreuPruefen(seite, Kodierung::Cp1252, seite);
+    }
+}
+
+// --alle: which "&" keeps a reference, forward and back, where Gumbo
+// cannot judge (it predates the rules) or a browser would only show it
+// on a rare page.
+const Falle kAlleReferenzen[] = {
+    {"&#X with a capital X stays a reference", Liste::OhneKlammer,
+     "<p title=\"&#XE4;\">&#XE4; &#X; &#XG;</p>", "<p title=\"&#XE4;\">&#XE4; &amp;#X; &amp;#XG;</p>",
+     Kodierung::Cp1252, false, true},
+    {"&amp followed by a letter in a value is no reference", Liste::OhneKlammer,
+     "<p title=\"&ampx\" alt='&ampx' data-x=&ampx>&ampx &amp=</p>",
+     "<p title=\"&amp;ampx\" alt='&amp;ampx' data-x=&amp;ampx>&ampx &amp=</p>", Kodierung::Cp1252, false, true},
+    {"and stays one backwards", Liste::Rueck, "<p title=\"&aumlx &ampx\">&aumlx &ampx</p>",
+     "<p title=\"&aumlx &ampx\">\xE4x &ampx</p>", Kodierung::Cp1252, false, true},
+    {"# keeps a reference open", Liste::Rueck, "<p title=\"&#&#52;5;\">&#&#52;5; &#x&#52;5;</p>",
+     "<p title=\"&#&#52;5;\">&#&#52;5; &#x&#52;5;</p>", Kodierung::Cp1252, false, true},
+    {"what stood before a value does not reach into it", Liste::Rueck,
+     "&ab<p title=\"&#99;d\">&ab<b>&#99;d</b><i title=&ab alt='&#99;d'>",
+     "&ab<p title=\"cd\">&ab<b>cd</b><i title=&ab alt='cd'>", Kodierung::Cp1252, false, true},
+    {"numbers past U+10FFFF stay references forward", Liste::OhneKlammer,
+     "<p title=\"&#x110000;\">&#1114112; &#x1000000E4; &#4294967524; &#99999999999999999999;\xE4</p>",
+     "<p title=\"&#x110000;\">&#1114112; &#x1000000E4; &#4294967524; &#99999999999999999999;&auml;</p>",
+     Kodierung::Cp1252, true, true},
+    {"and are U+FFFD backwards, never a character of their last digits", Liste::Rueck,
+     "<p title=\"&#x110000;\">&#1114112; &#x1000000E4; &#4294967524; &#x10FFFD;</p>",
+     "<p title=\"\xEF\xBF\xBD\">\xEF\xBF\xBD \xEF\xBF\xBD \xEF\xBF\xBD \xF4\x8F\xBF\xBD</p>", Kodierung::Utf8, true,
+     true},
+    {"which Windows-1252 cannot hold", Liste::Rueck, "<p title=\"&#x110000;\">&#x1000000E4; &#4294967524;</p>",
+     "<p title=\"&#x110000;\">&#x1000000E4; &#4294967524;</p>", Kodierung::Cp1252, true, true},
+};
+
+TEST(Seite, AlleKeepsAndDecodesReferencesAsABrowserReadsThem) {
+  for (const Falle& falle : kAlleReferenzen) {
+    EXPECT_EQ(Umwandeln(falle.seite, falle.liste, falle.kodierung, {}, falle.alle), falle.erwartet) << falle.name;
+    if (!falle.gumboAlt) TreuPruefen(falle.seite, falle.kodierung, falle.name);
+  }
+}
+
 // The scanner and the converter read runs 16 bytes at a time. A byte that
 // needs a reference at each place of a run of every length up to three
 // such windows, with a second one in the run's last byte: in text and in a
