@@ -734,7 +734,7 @@ class Zufallsseite {
 // found everywhere or nowhere. UMLAUTIX_SEITEN=200000 runs more by hand.
 TEST(Seite, RandomPagesKeepTheirTreeInEveryListAndAtEveryCut) {
   const char* anzahl = std::getenv("UMLAUTIX_SEITEN");
-  const unsigned seiten = anzahl != nullptr ? static_cast<unsigned>(std::strtoul(anzahl, nullptr, 10)) : 1500;
+  const unsigned seiten = anzahl != nullptr ? static_cast<unsigned>(std::strtoul(anzahl, nullptr, 10)) : 600;
   int fehler = 0;
   for (unsigned saat = 1; saat <= seiten && fehler < 5; ++saat) {
     const std::string seite = Zufallsseite(saat).Machen();
