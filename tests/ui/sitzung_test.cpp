@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 
 #include "Fortschritt.h"
@@ -56,6 +57,8 @@ struct Fall {
   const char* ablauf;     // Frage, Fehler
   bool gespeichert;
 };
+
+void PrintTo(const Fall& fall, std::ostream* os) { *os << fall.name; }
 
 const Fall kFaelle[] = {
     {"without interaction nothing is asked or written", false, "", false, true, "", false},
