@@ -21,6 +21,7 @@
 #include "Erkennung.h"
 #include "Listenumsetzer.h"
 #include "Seite.h"
+#include "../sanitizer.h"
 
 namespace {
 
@@ -732,9 +733,17 @@ class Zufallsseite {
 
 // The same pages on every machine, however fast: a fault they show is
 // found everywhere or nowhere. UMLAUTIX_SEITEN=200000 runs more by hand.
+// Under the sanitizers, which look for faults of memory, a few of them.
+#if defined(UMLAUTIX_UNTER_SANITIZER)
+constexpr unsigned kZufallsseiten = 100;
+#else
+constexpr unsigned kZufallsseiten = 600;
+#endif
+
 TEST(Seite, RandomPagesKeepTheirTreeInEveryListAndAtEveryCut) {
   const char* anzahl = std::getenv("UMLAUTIX_SEITEN");
-  const unsigned seiten = anzahl != nullptr ? static_cast<unsigned>(std::strtoul(anzahl, nullptr, 10)) : 600;
+  const unsigned seiten =
+      anzahl != nullptr ? static_cast<unsigned>(std::strtoul(anzahl, nullptr, 10)) : kZufallsseiten;
   int fehler = 0;
   for (unsigned saat = 1; saat <= seiten && fehler < 5; ++saat) {
     const std::string seite = Zufallsseite(saat).Machen();
