@@ -2,16 +2,16 @@
 #include <QFile>
 #include <cstdio>
 
+#include "Aufruf.h"
 #include "Fenster.h"
 #include "Hauptfenster.h"
 #include "Sitzung.h"
 #include "Sprache.h"
 
 int main(int argc, char* argv[]) {
-  // Checked before Qt sees the arguments, so that a wrong call opens no
-  // window and needs no display. Every option is refused, Qt's own too.
-  if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
-    std::fputs("Aufruf: umlautix [DATEI]\n", stderr);
+  const umlautix::Aufruf aufruf = umlautix::AufrufLesen(argc, argv);
+  if (!aufruf.gueltig) {
+    std::fputs(umlautix::kAufrufZeile, stderr);
     return 2;
   }
   QApplication app(argc, argv);
@@ -24,7 +24,7 @@ int main(int argc, char* argv[]) {
   umlautix::FensterErzeugen();
   umlautix::SitzungBeitreten(app);
   umlautix::Programmfenster->Show();
-  if (argc == 2) umlautix::StartdateiOeffnen(QFile::decodeName(argv[1]));
+  if (aufruf.datei != nullptr) umlautix::StartdateiOeffnen(QFile::decodeName(aufruf.datei));
   app.exec();
   umlautix::FensterZerstoeren();
   return 0;

@@ -26,6 +26,9 @@ void AufraeumenBeiSignalen() {
     struct sigaction neu {};
     neu.sa_handler = Abbrechen;
     sigemptyset(&neu.sa_mask);
+    // A signal held back while a file is written through its name must not
+    // fail a system call of that write or of another thread's work.
+    neu.sa_flags = SA_RESTART;
     ::sigaction(signal, &neu, nullptr);
   }
 }

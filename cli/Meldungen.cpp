@@ -69,7 +69,7 @@ std::string Meldung(const TextdateiFehler& fehler, const std::string& pfad) {
                       grund);
     case TextdateiFehler::Art::Veraendert:
       if (!fehler.Sicherung().empty())
-        return name + " wurde w\xC3\xA4hrend der Umwandlung von einem anderen Programm ver\xC3\xA4ndert.";
+        return name + " wurde w\xC3\xA4hrend der Umwandlung von anderer Seite ver\xC3\xA4ndert.";
       return name + " wurde w\xC3\xA4hrend der Umwandlung ver\xC3\xA4ndert und bleibt, wie sie ist.";
     case TextdateiFehler::Art::Sicherung:
       return name + " bleibt, wie sie ist: Von einem abgebrochenen Lauf liegt noch ihre Sicherung " +

@@ -8,13 +8,12 @@
 #include "TForm.h"
 
 namespace umlautix {
-namespace {
 
-void DatenSichern(QSessionManager& sitzung) {
+bool SitzungDarfEnden(bool interaktion) {
   TForm* haupt = TForm::Hauptfenster();
   // Also the checkpoint that every newly registered client gets comes
   // without interaction: it must not touch the document either.
-  if (!haupt || !sitzung.allowsInteraction()) return;
+  if (!haupt || !interaktion) return true;
   // Long work holds the document half way; the close query cannot run
   // before it is over. The session end is refused, and the user told why:
   // once the work is done or cancelled, the session can be ended again.
@@ -22,12 +21,17 @@ void DatenSichern(QSessionManager& sitzung) {
     LangeArbeit::Hinweisen(QStringLiteral(
         "Die Sitzung wurde nicht beendet, weil diese Arbeit noch läuft.\n"
         "Bitte danach die Sitzung erneut beenden."));
-    sitzung.cancel();
-    return;
+    return false;
   }
   // Without release() the user keeps the input until the close query is
   // over, its save dialog included; Qt ends the interaction afterwards.
-  if (!haupt->Schliessabfrage()) sitzung.cancel();
+  return haupt->Schliessabfrage();
+}
+
+namespace {
+
+void DatenSichern(QSessionManager& sitzung) {
+  if (!SitzungDarfEnden(sitzung.allowsInteraction())) sitzung.cancel();
 }
 
 // The session manager's "die" reaches the program as a quit event. The

@@ -21,4 +21,9 @@ namespace umlautix {
 // work, and the close query can only run once the work is over.
 void SitzungBeitreten(QGuiApplication& app);
 
+// The program's answer when the session manager asks it to save its data:
+// whether the session may end. `interaktion` says whether the session
+// manager lets the program ask the user.
+bool SitzungDarfEnden(bool interaktion);
+
 }  // namespace umlautix

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +21,7 @@
 #include "Erkennung.h"
 #include "Listenumsetzer.h"
 #include "Seite.h"
+#include "../sanitizer.h"
 
 namespace {
 
@@ -159,6 +159,117 @@ std::string Baum(const std::string& seite, Kodierung kodierung) {
   return text;
 }
 
+// The page for Gumbo with every byte from 0x80 on as a character of its
+// own that no reference of these pages decodes to (U+E080..U+E0FF): after
+// a conversion, such a character in the tree is a byte that stood there
+// raw.
+std::string Markiert(const std::string& cp1252) {
+  std::string aus;
+  for (const char c : cp1252) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x80) {
+      aus += c;
+      continue;
+    }
+    aus += '\xEE';
+    aus += static_cast<char>(0x80 | (b >> 6));
+    aus += static_cast<char>(0x80 | (b & 0x3F));
+  }
+  return aus;
+}
+
+// The raw bytes that Markiert() marked in `text`.
+std::string RoheBytes(std::string_view text) {
+  std::string roh;
+  for (std::size_t k = 0; k + 2 < text.size(); ++k)
+    if (text[k] == '\xEE' && (text[k + 1] == '\x82' || text[k + 1] == '\x83')) {
+      roh += static_cast<char>(((text[k + 1] & 0x3) << 6) | (text[k + 2] & 0x3F));
+      k += 2;
+    }
+  return roh;
+}
+
+// The raw bytes in the text of a text node. Gumbo puts the characters of
+// a CDATA section into the text beside it, whose source it then covers:
+// what stands there between "<![CDATA[" and "]]>" is no text.
+std::string RoheBytesOhneCdata(const GumboText& text) {
+  std::string roh = RoheBytes(text.text);
+  const std::string_view quelle(text.original_text.data, text.original_text.length);
+  for (std::size_t von = quelle.find("<![CDATA["); von != std::string_view::npos;
+       von = quelle.find("<![CDATA[", von)) {
+    const std::size_t ende = std::min(quelle.find("]]>", von), quelle.size());
+    for (const char c : RoheBytes(quelle.substr(von, ende - von))) {
+      const std::size_t bei = roh.find(c);
+      if (bei != std::string::npos) roh.erase(bei, 1);
+    }
+    von = ende;
+  }
+  return roh;
+}
+
+// Whether Gumbo leaves the text of this element as it stands: raw text,
+// which a browser does not decode either. Gumbo reads noscript as a
+// browser without scripts does; browsers read it as raw text, and so does
+// the scanner.
+bool RohOderNoscript(const GumboNode* knoten) {
+  if (knoten->type != GUMBO_NODE_ELEMENT || knoten->v.element.tag_namespace != GUMBO_NAMESPACE_HTML)
+    return false;
+  switch (knoten->v.element.tag) {
+    case GUMBO_TAG_SCRIPT: case GUMBO_TAG_STYLE: case GUMBO_TAG_XMP: case GUMBO_TAG_IFRAME:
+    case GUMBO_TAG_NOEMBED: case GUMBO_TAG_NOFRAMES: case GUMBO_TAG_PLAINTEXT: case GUMBO_TAG_NOSCRIPT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The raw bytes left in what a browser reads as text: text nodes outside
+// raw text and noscript, and every attribute value.
+void RohImText(const GumboNode* knoten, bool roh, std::string& gefunden) {
+  if (knoten->type == GUMBO_NODE_TEXT || knoten->type == GUMBO_NODE_WHITESPACE) {
+    if (!roh) gefunden += RoheBytesOhneCdata(knoten->v.text);
+    return;
+  }
+  const GumboVector* kinder = nullptr;
+  if (knoten->type == GUMBO_NODE_DOCUMENT) {
+    kinder = &knoten->v.document.children;
+  } else if (knoten->type == GUMBO_NODE_ELEMENT || knoten->type == GUMBO_NODE_TEMPLATE) {
+    const GumboVector& attribute = knoten->v.element.attributes;
+    for (unsigned k = 0; k < attribute.length; ++k)
+      gefunden += RoheBytes(static_cast<const GumboAttribute*>(attribute.data[k])->value);
+    kinder = &knoten->v.element.children;
+    roh = roh || RohOderNoscript(knoten);
+  }
+  if (kinder == nullptr) return;
+  for (unsigned k = 0; k < kinder->length; ++k) RohImText(static_cast<const GumboNode*>(kinder->data[k]), roh, gefunden);
+}
+
+// The other half of keeping the tree: a scanner that takes text for a
+// comment, CDATA or raw text leaves it unconverted, and the tree the same.
+// After -o and -m a page in Windows-1252 holds none of their letters raw
+// where a browser reads text or a value, and after --alle no byte from
+// 0x80 on. Says whether all went well.
+bool VollstaendigPruefen(const std::string& seite, const std::string& name) {
+  bool gut = true;
+  for (const bool alle : {false, true})
+    for (const Liste liste : {Liste::OhneKlammer, Liste::MitKlammer}) {
+      const std::string ganz = Umwandeln(seite, liste, Kodierung::Cp1252, {}, alle);
+      const std::string markiert = Markiert(ganz);
+      GumboOutput* ausgabe = gumbo_parse_with_options(&kGumboDefaultOptions, markiert.data(), markiert.size());
+      std::string roh;
+      RohImText(ausgabe->document, false, roh);
+      gumbo_destroy_output(&kGumboDefaultOptions, ausgabe);
+      if (!alle) roh.erase(std::remove_if(roh.begin(), roh.end(), [](char c) {
+                             return std::string("\xE4\xC4\xF6\xD6\xFC\xDC\xDF").find(c) == std::string::npos;
+                           }), roh.end());
+      if (roh.empty()) continue;
+      ADD_FAILURE() << name << " " << Name(liste, alle) << " leaves \"" << roh << "\" raw in text or a value\n"
+                    << seite << "\n" << ganz;
+      gut = false;
+    }
+  return gut;
+}
+
 // A page that the lists must leave as a browser sees it, converted whole
 // and cut at every place into two blocks. Says whether all went well.
 bool TreuPruefen(const std::string& seite, Kodierung kodierung, const std::string& name) {
@@ -171,6 +282,7 @@ bool TreuPruefen(const std::string& seite, Kodierung kodierung, const std::strin
                   << "after:\n" << nachher;
     gut = false;
   };
+  if (kodierung == Kodierung::Cp1252) gut = VollstaendigPruefen(seite, name) && gut;
   for (const bool alle : {false, true}) {
     for (const Liste liste : kListen) {
       bool wortlaut = false;
@@ -303,6 +415,124 @@ TEST(Seite, EachTrapIsConvertedAsABrowserReadsIt) {
   }
 }
 
+// Where a state of the tokenizer ends, and so where text begins again:
+// taken wrongly, the text after it stays raw (the check of what is left
+// raw sees that) or the raw text of a script or style after it is
+// converted (the tree shows that).
+const Falle kZustaende[] = {
+    {"form feed between the name and an attribute", Liste::MitKlammer, "<p\fclass=\"a>b\">x</p>",
+     "<p\fclass=\"a>b\">x</p>"},
+    {"CR after an unquoted value", Liste::MitKlammer, "<p title=x\rclass=\"a>b\">x</p>",
+     "<p title=x\rclass=\"a>b\">x</p>"},
+    {"form feed and CR after the name of svg and math", Liste::OhneKlammer,
+     "<svg\f><style>\xE4</style></svg><math\r\n><style>\xE4</style></math><style>\xE4</style>",
+     "<svg\f><style>&auml;</style></svg><math\r\n><style>&auml;</style></math><style>\xE4</style>"},
+    {"]]]> ends CDATA", Liste::OhneKlammer,
+     "<svg><![CDATA[a]]]><style>\xE4</style></svg><script>s=\"]]>\xE4\"</script>",
+     "<svg><![CDATA[a]]]><style>&auml;</style></svg><script>s=\"]]>\xE4\"</script>"},
+    {"<![CDATA[ in HTML is a bogus comment", Liste::OhneKlammer,
+     "<![CDATA[x>\xE4<script>s=\"]]>\xE4\"</script>", "<![CDATA[x>&auml;<script>s=\"]]>\xE4\"</script>"},
+    {"---> and ---!> end a comment", Liste::OhneKlammer,
+     "<!-- Kopf --->\xE4<!-- a ---!>\xE4<script>// -->\xE4</script>",
+     "<!-- Kopf --->&auml;<!-- a ---!>&auml;<script>// -->\xE4</script>"},
+    {"font leaves SVG with color, face or size only", Liste::OhneKlammer,
+     "<svg><font data-x=1><style>\xE4</style><font color=red><style>\xE4</style>"
+     "<svg><font FACE=x><xmp>\xE4</xmp><math><font size=2><style>\xE4</style>",
+     "<svg><font data-x=1><style>&auml;</style><font color=red><style>\xE4</style>"
+     "<svg><font FACE=x><xmp>\xE4</xmp><math><font size=2><style>\xE4</style>"},
+    {"MathML's text integration points, not for mglyph and malignmark", Liste::OhneKlammer,
+     "<math><mi><style>\xE4</style></mi><mo><style>\xE4</style></mo><mn><style>\xE4</style></mn>"
+     "<ms><style>\xE4</style></ms><mtext><xmp>\xE4</xmp></mtext>"
+     "<mi><mglyph><style>\xE4</style></mglyph><malignmark><style>\xE4</style>",
+     "<math><mi><style>\xE4</style></mi><mo><style>\xE4</style></mo><mn><style>\xE4</style></mn>"
+     "<ms><style>\xE4</style></ms><mtext><xmp>\xE4</xmp></mtext>"
+     "<mi><mglyph><style>&auml;</style></mglyph><malignmark><style>&auml;</style>"},
+    {"annotation-xml is HTML with encoding text/html or application/xhtml+xml", Liste::OhneKlammer,
+     "<math><annotation-xml><style>\xE4</style></annotation-xml>"
+     "<annotation-xml encoding=\"application/xhtml+xml\"><style>\xE4</style></annotation-xml>"
+     "<annotation-xml encoding=Text/Html><xmp>\xE4</xmp>",
+     "<math><annotation-xml><style>&auml;</style></annotation-xml>"
+     "<annotation-xml encoding=\"application/xhtml+xml\"><style>\xE4</style></annotation-xml>"
+     "<annotation-xml encoding=Text/Html><xmp>\xE4</xmp>"},
+    {"svg inside annotation-xml is SVG", Liste::OhneKlammer,
+     "<math><annotation-xml><svg><style>\xE4</style><foreignObject><style>\xE4</style>",
+     "<math><annotation-xml><svg><style>&auml;</style><foreignObject><style>\xE4</style>"},
+    {"SVG's integration points", Liste::OhneKlammer, "<svg><desc><style>\xE4</style></desc><title><xmp>\xE4</xmp>",
+     "<svg><desc><style>\xE4</style></desc><title><xmp>\xE4</xmp>"},
+    {"noscript is text in SVG", Liste::OhneKlammer, "<svg><noscript>\xE4</noscript><iframe>\xE4</iframe>",
+     "<svg><noscript>&auml;</noscript><iframe>&auml;</iframe>"},
+    {"<scriptx does not begin a double escape", Liste::OhneKlammer,
+     "<script><!--<scriptx></script>\xE4<script><!--<script\f></script>\xE4</script>\xE4",
+     "<script><!--<scriptx></script>&auml;<script><!--<script\f></script>\xE4</script>&auml;"},
+    // Gumbo reads noscript as a browser without scripts does.
+    {"noscript is raw text", Liste::OhneKlammer, "<noscript>\xE4 &amp;</noscript>\xE4",
+     "<noscript>\xE4 &amp;</noscript>&auml;", Kodierung::Cp1252, true},
+    {"the end tag br leaves SVG as well", Liste::OhneKlammer, "<svg></br><style>\xE4</style>",
+     "<svg></br><style>\xE4</style>", Kodierung::Cp1252, true},
+    {"and MathML", Liste::OhneKlammer, "<math><mrow></br><xmp>\xE4</xmp></math><math></p><style>\xE4</style>",
+     "<math><mrow></br><xmp>\xE4</xmp></math><math></p><style>\xE4</style>", Kodierung::Cp1252, true},
+};
+
+TEST(Seite, EachStateOfTheTokenizerEndsWhereABrowsersDoes) {
+  for (const Falle& falle : kZustaende) {
+    EXPECT_EQ(Umwandeln(falle.seite, falle.liste, falle.kodierung, {}, falle.alle), falle.erwartet) << falle.name;
+    if (!falle.gumboAlt) TreuPruefen(falle.seite, falle.kodierung, falle.name);
+  }
+}
+
+// The start tags that leave SVG and MathML for HTML, where style and xmp
+// are raw text again.
+TEST(Seite, EachElementThatLeavesForeignContentLeavesIt) {
+  static const char* const kAusbrueche[] = {
+      "b", "big", "blockquote", "body", "br", "center", "code", "dd", "div", "dl", "dt", "em", "embed",
+      "h1", "h2", "h3", "h4", "h5", "h6", "head", "hr", "i", "img", "li", "listing", "menu", "meta",
+      "nobr", "ol", "p", "pre", "ruby", "s", "small", "span", "strong", "strike", "sub", "sup", "table",
+      "tt", "u", "ul", "var"};
+  for (const char* name : kAusbrueche)
+    for (const char* fremd : {"<svg><g>", "<math><mrow>"}) {
+      const std::string tag = std::string("<") + name + ">";
+      const std::string seite = fremd + tag + "<style>\xE4</style><xmp>\xE4</xmp>";
+      EXPECT_EQ(Umwandeln(seite, Liste::OhneKlammer, Kodierung::Cp1252), seite) << seite;
+      TreuPruefen(seite, Kodierung::Cp1252, seite);
+    }
+}
+
+// --alle: which "&" keeps a reference, forward and back, where Gumbo
+// cannot judge (it predates the rules) or a browser would only show it
+// on a rare page.
+const Falle kAlleReferenzen[] = {
+    {"&#X with a capital X stays a reference", Liste::OhneKlammer,
+     "<p title=\"&#XE4;\">&#XE4; &#X; &#XG;</p>", "<p title=\"&#XE4;\">&#XE4; &amp;#X; &amp;#XG;</p>",
+     Kodierung::Cp1252, false, true},
+    {"&amp followed by a letter in a value is no reference", Liste::OhneKlammer,
+     "<p title=\"&ampx\" alt='&ampx' data-x=&ampx>&ampx &amp=</p>",
+     "<p title=\"&amp;ampx\" alt='&amp;ampx' data-x=&amp;ampx>&ampx &amp=</p>", Kodierung::Cp1252, false, true},
+    {"and stays one backwards", Liste::Rueck, "<p title=\"&aumlx &ampx\">&aumlx &ampx</p>",
+     "<p title=\"&aumlx &ampx\">\xE4x &ampx</p>", Kodierung::Cp1252, false, true},
+    {"# keeps a reference open", Liste::Rueck, "<p title=\"&#&#52;5;\">&#&#52;5; &#x&#52;5;</p>",
+     "<p title=\"&#&#52;5;\">&#&#52;5; &#x&#52;5;</p>", Kodierung::Cp1252, false, true},
+    {"what stood before a value does not reach into it", Liste::Rueck,
+     "&ab<p title=\"&#99;d\">&ab<b>&#99;d</b><i title=&ab alt='&#99;d'>",
+     "&ab<p title=\"cd\">&ab<b>cd</b><i title=&ab alt='cd'>", Kodierung::Cp1252, false, true},
+    {"numbers past U+10FFFF stay references forward", Liste::OhneKlammer,
+     "<p title=\"&#x110000;\">&#1114112; &#x1000000E4; &#4294967524; &#99999999999999999999;\xE4</p>",
+     "<p title=\"&#x110000;\">&#1114112; &#x1000000E4; &#4294967524; &#99999999999999999999;&auml;</p>",
+     Kodierung::Cp1252, true, true},
+    {"and are U+FFFD backwards, never a character of their last digits", Liste::Rueck,
+     "<p title=\"&#x110000;\">&#1114112; &#x1000000E4; &#4294967524; &#x10FFFD;</p>",
+     "<p title=\"\xEF\xBF\xBD\">\xEF\xBF\xBD \xEF\xBF\xBD \xEF\xBF\xBD \xF4\x8F\xBF\xBD</p>", Kodierung::Utf8, true,
+     true},
+    {"which Windows-1252 cannot hold", Liste::Rueck, "<p title=\"&#x110000;\">&#x1000000E4; &#4294967524;</p>",
+     "<p title=\"&#x110000;\">&#x1000000E4; &#4294967524;</p>", Kodierung::Cp1252, true, true},
+};
+
+TEST(Seite, AlleKeepsAndDecodesReferencesAsABrowserReadsThem) {
+  for (const Falle& falle : kAlleReferenzen) {
+    EXPECT_EQ(Umwandeln(falle.seite, falle.liste, falle.kodierung, {}, falle.alle), falle.erwartet) << falle.name;
+    if (!falle.gumboAlt) TreuPruefen(falle.seite, falle.kodierung, falle.name);
+  }
+}
+
 // The scanner and the converter read runs 16 bytes at a time. A byte that
 // needs a reference at each place of a run of every length up to three
 // such windows, with a second one in the run's last byte: in text and in a
@@ -395,8 +625,15 @@ class Zufallsseite {
     static const char* const kNamen[] = {
         "p", "b", "div", "span", "a", "title", "textarea", "script", "style", "xmp", "iframe",
         "noembed", "noframes", "table", "td", "pre", "SCRIPT", "Title", "em", "br", "img", "font"};
-    static const char* const kFremd[] = {"svg", "math", "foreignObject", "desc", "mi", "mtext",
-                                         "annotation-xml", "title", "style", "p", "b", "font"};
+    // Foreign content's integration points and the exceptions there; the
+    // HTML elements whose start tags leave it; those whose text is raw in
+    // HTML, and not in SVG and MathML.
+    static const char* const kFremd[] = {
+        "svg", "math", "foreignObject", "desc", "mi", "mtext", "mo", "mn", "ms", "mglyph", "malignmark",
+        "annotation-xml", "title", "style", "p", "b", "font", "ruby", "span", "sub", "sup", "var", "nobr",
+        "tt", "u", "s", "small", "big", "code", "em", "i", "strong", "strike", "center", "blockquote", "dd",
+        "dl", "dt", "div", "h1", "h6", "hr", "img", "li", "listing", "menu", "meta", "ol", "pre", "ul", "br",
+        "embed", "body", "head", "xmp", "textarea", "iframe", "noembed", "noframes"};
     if (fremd_) {
       // Gumbo fails an assertion of its own on some tables around SVG.
       const std::string name = Zahl(0, 1) ? Eins(kFremd) : Eins(kNamen);
@@ -416,9 +653,10 @@ class Zufallsseite {
     const int attribute = Zahl(0, 3);
     bool inZeichen = false;  // the last value was quoted: no space needed
     for (int k = 0; k < attribute; ++k) {
-      s += inZeichen && Zahl(0, 3) == 0 ? "" : Zahl(0, 1) ? " " : "\n ";
+      s += inZeichen && Zahl(0, 3) == 0 ? "" : Leer();
+      // color, face and size make font leave SVG and MathML.
       static const char* const kAttribute[] = {"title", "href", "alt", "data-x", "color", "A", "=", "\"q",
-                                               "encoding"};
+                                               "encoding", "face", "size"};
       s += Eins(kAttribute);
       inZeichen = false;
       switch (Zahl(0, 5)) {
@@ -426,18 +664,30 @@ class Zufallsseite {
         case 1: s += "=\"" + Text(Zahl(0, 6), "\"") + "\""; inZeichen = true; break;
         case 2: s += "='" + Text(Zahl(0, 6), "'") + "'"; inZeichen = true; break;
         case 3: s += "=" + Text(Zahl(0, 6), " \n\t>"); break;
-        case 4: s += "=\"text/html\""; inZeichen = true; break;
+        case 4:
+          s += Zahl(0, 1) ? "=\"text/html\"" : Zahl(0, 1) ? "=\"application/xhtml+xml\"" : "=TEXT/HTML";
+          inZeichen = s.back() == '"';
+          break;
         default: s += " = \"" + Text(Zahl(0, 3), "\"") + "\""; inZeichen = true; break;
       }
     }
-    s += Zahl(0, 6) == 0 ? "/>" : Zahl(0, 8) == 0 ? " >" : ">";
+    s += Zahl(0, 6) == 0 ? "/>" : Zahl(0, 8) == 0 ? Leer() + ">" : ">";
+  }
+
+  // White space in a tag: the tokenizer takes form feed, and CR as LF.
+  std::string Leer() {
+    static const char* const kLeer[] = {" ", " ", " ", "\n ", "\t", "\f", "\r", "\r\n"};
+    return Eins(kLeer);
   }
 
   // What scripts hold that a tokenizer must not mistake for their end.
   std::string Skript() {
     static const char* const kStuecke[] = {"a && b", "\xE4", "<!--", "-->", "<script>", "</script>",
                                            "</scr", "<script ", "--", "<", "-", "&auml;", "\"",
-                                           "</SCRIPT>", "<!-", "</script", " ", "x"};
+                                           "</SCRIPT>", "<!-", "</script", " ", "x", "<script/", "<script\f",
+                                           // Where the script has ended, a comment: Gumbo takes an
+                                           // unknown end tag for the end of any unknown element.
+                                           "<!--<scriptx>"};
     std::string s;
     const int laenge = Zahl(0, 8);
     for (int k = 0; k < laenge; ++k) {
@@ -452,13 +702,26 @@ class Zufallsseite {
       case 0: case 1: case 2: s += Text(Zahl(1, 8)); break;
       case 3: case 4: Tag(s, false); break;
       case 5: Tag(s, true); break;
-      case 6: s += "<!--" + Text(Zahl(0, 5)) + (Zahl(0, 3) ? "-->" : Zahl(0, 1) ? "--!>" : ""); break;
+      case 6: {
+        static const char* const kEnden[] = {"-->", "-->", "--!>", "--->", "---!>", "-- >", ""};
+        s += "<!--" + Text(Zahl(0, 5)) + Eins(kEnden);
+        break;
+      }
       case 7: s += Zahl(0, 1) ? "<?php " + Text(3) + "?>" : "</ " + Text(2) + ">"; break;
       case 8: s += "<script>" + Skript() + (Zahl(0, 4) ? "</script>" : ""); break;
       case 9: s += "<style>" + Text(Zahl(0, 4)) + "</style>"; break;
-      case 10: s += "<![CDATA[" + Text(Zahl(0, 4)) + "]]>"; break;
+      case 10: {
+        static const char* const kEnden[] = {"]]>", "]]>", "]]]>", "]]]]>", "] ]>", ""};
+        s += "<![CDATA[" + Text(Zahl(0, 4)) + Eins(kEnden);
+        break;
+      }
       case 11:
-        if (fremd_) s += Zahl(0, 1) ? "<svg>" : "<math>";
+        if (!fremd_) break;
+        s += Zahl(0, 1) ? "<svg" : "<math";
+        s += Zahl(0, 3) ? ">" : Leer() + ">";
+        // noscript is raw text in HTML, as browsers run scripts, but Gumbo
+        // reads it as HTML: only where it is an element of SVG or MathML.
+        if (Zahl(0, 3) == 0) s += "<noscript>" + Text(Zahl(0, 4)) + "</noscript>";
         break;
       default: s += Zahl(0, 1) ? "<!DOCTYPE html>" : "<textarea>" + Text(Zahl(0, 4)) + "</textarea>"; break;
     }
@@ -468,25 +731,29 @@ class Zufallsseite {
   bool fremd_;
 };
 
-double Sekunden(const char* variable, double vorgabe) {
-  const char* wert = std::getenv(variable);
-  return wert != nullptr ? std::atof(wert) : vorgabe;
-}
+// The same pages on every machine, however fast: a fault they show is
+// found everywhere or nowhere. UMLAUTIX_SEITEN=200000 runs more by hand.
+// Under the sanitizers, which look for faults of memory, a few of them.
+#if defined(UMLAUTIX_UNTER_SANITIZER)
+constexpr unsigned kZufallsseiten = 100;
+#else
+constexpr unsigned kZufallsseiten = 600;
+#endif
 
-// UMLAUTIX_SEITEN_SEKUNDEN=600 runs the random pages longer by hand.
 TEST(Seite, RandomPagesKeepTheirTreeInEveryListAndAtEveryCut) {
-  const auto bis = std::chrono::steady_clock::now() +
-                   std::chrono::duration<double>(Sekunden("UMLAUTIX_SEITEN_SEKUNDEN", 3));
-  unsigned saat = 1;
+  const char* anzahl = std::getenv("UMLAUTIX_SEITEN");
+  const unsigned seiten =
+      anzahl != nullptr ? static_cast<unsigned>(std::strtoul(anzahl, nullptr, 10)) : kZufallsseiten;
   int fehler = 0;
-  // At least a few pages however slow the machine.
-  for (; (saat <= 50 || std::chrono::steady_clock::now() < bis) && fehler < 5; ++saat) {
+  for (unsigned saat = 1; saat <= seiten && fehler < 5; ++saat) {
     const std::string seite = Zufallsseite(saat).Machen();
     // Every other page in UTF-8.
     const bool utf8 = saat % 2 == 0;
-    if (!TreuPruefen(utf8 ? Utf8(seite, Kodierung::Cp1252) : seite, utf8 ? Kodierung::Utf8 : Kodierung::Cp1252,
-                     "page " + std::to_string(saat)))
-      ++fehler;
+    const std::string name = "page " + std::to_string(saat);
+    const bool treu = TreuPruefen(utf8 ? Utf8(seite, Kodierung::Cp1252) : seite,
+                                  utf8 ? Kodierung::Utf8 : Kodierung::Cp1252, name);
+    // The check of what is left raw reads Windows-1252.
+    if (!treu || (utf8 && !VollstaendigPruefen(seite, name))) ++fehler;
   }
 }
 

@@ -321,7 +321,7 @@ TEST(VorOrt, AnotherWriterDuringAWriteThroughTheNameIsNotLostSilently) {
       fs::permissions(site, fs::perms(0755));
       EXPECT_TRUE(bericht.fehlgeschlagen);
       EXPECT_EQ(bericht.fehler, "Datei \"" + datei.string() +
-                                    "\" wurde w\xC3\xA4hrend der Umwandlung von einem anderen Programm "
+                                    "\" wurde w\xC3\xA4hrend der Umwandlung von anderer Seite "
                                     "ver\xC3\xA4ndert. Ihr alter Inhalt liegt in \"" + sicherung + "\".");
       const std::string jetzt = Inhalt(datei);
       ASSERT_GE(jetzt.size(), zusatz.size());

@@ -20,7 +20,7 @@ gross_anlegen() {
 
 # The progress dialog: the program's second window with its title.
 fortschritt_fenster() {
-  xdotool search --onlyvisible --name '^Umlautix$' 2>/dev/null | grep -vx "$HAUPTFENSTER" | head -n1
+  { fenster_ids '^Umlautix$' || true; } | grep -vx "$HAUPTFENSTER" | head -n1
 }
 fortschritt_da() { [ -n "$(fortschritt_fenster)" ]; }
 fortschritt_weg() { [ "$(anzahl_sichtbar "Umlautix")" = 1 ]; }

@@ -208,7 +208,7 @@ reise_warnung_rahmen() {
   tasten ctrl+s
   sichtbar "Warnung!" || fehler "die Warnung ist verschwunden"
 
-  xdotool windowactivate "$(xdotool search --onlyvisible --name "$(titel_muster "Warnung!")" | head -n1)"
+  xdotool windowactivate "$(fenster_ids "$(titel_muster "Warnung!")" | head -n1)"
   aktiv_warten "Warnung!"
   tasten alt+F4
   fenster_weg "Warnung!"

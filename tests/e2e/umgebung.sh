@@ -67,6 +67,31 @@ e2e_anfang() {
   mkdir -p "$DATEN"
   trap e2e_aufraeumen EXIT
   trap 'exit 143' TERM INT
+  [ -z "${E2E_FENSTERLISTE_STOCKT:-}" ] || fensterliste_stocken
+}
+
+# E2E_FENSTERLISTE_STOCKT=1: every other look at the window list fails as
+# it does now and then on a busy machine, so that a journey shows whether
+# its checks take a failed look for the answer.
+fensterliste_stocken() {
+  local echt
+  echt=$(command -v xdotool) || fehler "xdotool fehlt"
+  mkdir -p "$E2E_DIR/stocken"
+  cat >"$E2E_DIR/stocken/xdotool" <<SKRIPT
+#!/bin/bash
+if [ "\$1" = search ]; then
+  zaehler="$E2E_DIR/stocken/zaehler"
+  n=\$((\$(cat "\$zaehler" 2>/dev/null || echo 0) + 1))
+  echo "\$n" >"\$zaehler"
+  if [ \$((n % 2)) -eq 1 ]; then
+    echo "X Error of failed request:  BadWindow (invalid Window parameter)" >&2
+    exit 1
+  fi
+fi
+exec "$echt" "\$@"
+SKRIPT
+  chmod +x "$E2E_DIR/stocken/xdotool"
+  PATH="$E2E_DIR/stocken:$PATH"
 }
 
 # Polls CMD until it succeeds, up to E2E_WARTEZEIT seconds.
@@ -134,19 +159,45 @@ titel_muster() {
   printf '^%s$' "$(printf '%s' "$1" | sed 's/[][\.*^$?+(){}|/]/\\&/g')"
 }
 
-sichtbar() { xdotool search --onlyvisible --name "$(titel_muster "$1")" >/dev/null 2>&1; }
-anzahl_sichtbar() { xdotool search --onlyvisible --name "$(titel_muster "$1")" 2>/dev/null | wc -l; }
+# fenster_ids MUSTER: the ids of the visible windows whose titles match,
+# one a line. A look at the window list can fail while another window
+# closes (xdotool then meets a window that is gone and stops), mostly on a
+# busy machine: a failed or empty look is asked again before "none" is
+# the answer.
+fenster_ids() {
+  local versuch ids
+  for versuch in 1 2 3; do
+    ids=$(xdotool search --onlyvisible --name "$1" 2>/dev/null) || true
+    if [ -n "$ids" ]; then
+      printf '%s\n' "$ids"
+      return 0
+    fi
+    [ "$versuch" -eq 3 ] || sleep 0.05
+  done
+  return 1
+}
+
+sichtbar() { fenster_ids "$(titel_muster "$1")" >/dev/null; }
+anzahl_sichtbar() { { fenster_ids "$(titel_muster "$1")" || true; } | wc -l; }
 unsichtbar() { ! sichtbar "$1"; }
 aktiv() { [ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = "$1" ]; }
 
 # Waiting for a window ends early when the program has ended meanwhile.
+# What the wait saw is the answer: one more look could fail.
 fenster_warten() {
+  E2E_GESEHEN=0
   warte_bis sichtbar_oder_ende "$1" || true
-  sichtbar "$1" && return
+  [ "$E2E_GESEHEN" -eq 1 ] && return
   [ -n "$PROGRAMM_PID" ] && programm_beendet && fehler "das Programm ist beendet, kein Fenster \"$1\""
   fehler "kein sichtbares Fenster \"$1\"; sichtbar: $(fenster_liste)"
 }
-sichtbar_oder_ende() { sichtbar "$1" || { [ -n "$PROGRAMM_PID" ] && programm_beendet; }; }
+sichtbar_oder_ende() {
+  if sichtbar "$1"; then
+    E2E_GESEHEN=1
+    return 0
+  fi
+  [ -n "$PROGRAMM_PID" ] && programm_beendet
+}
 fenster_weg() { warte_bis unsichtbar "$1" || fehler "das Fenster \"$1\" bleibt sichtbar"; }
 
 # bleibt_aus CMD...: what must not happen gets E2E_RUHEZEIT seconds to
@@ -174,7 +225,7 @@ aktiv_warten() {
 
 fenster_liste() {
   local id
-  for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+  for id in $(fenster_ids '.'); do
     printf '"%s" ' "$(xdotool getwindowname "$id" 2>/dev/null)"
   done
 }
