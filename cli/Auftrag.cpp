@@ -19,9 +19,6 @@ namespace {
 
 using Art = TextdateiFehler::Art;
 
-// The pieces that -p reads: a file is named soon after its first change.
-constexpr std::size_t kPruefstueck = std::size_t{32} << 10;
-
 std::string Ordner(const std::string& pfad) {
   const auto schraegstrich = pfad.rfind('/');
   if (schraegstrich == std::string::npos) return ".";
@@ -287,9 +284,8 @@ Bericht Bearbeiten(const Fund& fund, const Einstellungen& einstellung,
         break;
       case Ziel::Pruefen:
         // One change is enough to name the file: reading stops at the
-        // piece that holds the first, and pieces are small for that.
+        // piece that holds the first.
         strom.bisZurAenderung = true;
-        strom.stueck = std::min<std::size_t>(strom.stueck, kPruefstueck);
         ergebnis = Stroemen(eingabe.fd(), strom, [](std::string_view) {});
         bericht.geaendert = ergebnis.Geaendert();
         if (bericht.geaendert) bericht.ausgabe = fund.pfad + (einstellung.null ? '\0' : '\n');

@@ -48,6 +48,9 @@ class Puffer {
 
 const char* const kUtf16 = "UTF-16 und UTF-32 werden nicht unterst\xC3\xBCtzt";
 
+// The steps in which -p converts, stopping at the first that changes.
+constexpr std::size_t kPruefschritt = 1024;
+
 // Below this many pieces a file is not worth more threads.
 constexpr std::size_t kMindestensStuecke = 8;
 
@@ -508,9 +511,14 @@ StromErgebnis Stroemen(int fd, const StromEinstellung& einstellung,
       anfang = 0;
     }
   }
+  // -p converts what it read in short steps, so that it stops soon after
+  // the first change; what it reads stays large.
+  const std::size_t schritt =
+      bisZurAenderung ? std::max(std::min(stueck, kPruefschritt), einstellung.seite ? 2 * kSeiteRueckhalt : kLaengsteReferenz)
+                      : stueck;
   std::string aus;
   for (;;) {
-    if (!eof && fuellung - anfang < stueck + kLaengsteReferenz) {
+    if (!eof && fuellung - anfang < schritt + kLaengsteReferenz) {
       // A file that grew since it was measured needs a full-size buffer.
       std::memmove(buf.daten(), buf.daten() + anfang, fuellung - anfang);
       fuellung -= anfang;
@@ -520,7 +528,7 @@ StromErgebnis Stroemen(int fd, const StromEinstellung& einstellung,
       eof = Lesen(fd, buf.daten(), buf.groesse(), fuellung, stueck + kLaengsteReferenz, frist);
       ergebnis.gelesen += fuellung - vorher;
     }
-    const std::size_t ende = std::min(fuellung, anfang + stueck);
+    const std::size_t ende = std::min(fuellung, anfang + schritt);
     const bool letzter = eof && ende == fuellung;
     const std::string_view block(buf.daten() + anfang, ende - anfang);
     const std::size_t rest =
