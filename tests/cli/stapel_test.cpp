@@ -95,15 +95,16 @@ struct Lauf {
   std::string fehler;  // every message, one a line
 };
 
-// -i over `wurzel` on two threads; `gemeldet` counts the reports as they
-// come.
-Lauf Umschreiben(const fs::path& wurzel, const Einstellungen& einstellung, std::size_t* gemeldet = nullptr) {
+// -i over `wurzel` on `faeden` threads; `gemeldet` counts the reports as
+// they come.
+Lauf Umschreiben(const fs::path& wurzel, const Einstellungen& einstellung, std::size_t* gemeldet = nullptr,
+                 unsigned faeden = 2) {
   Lauf lauf;
   Einstellungen e = einstellung;
   e.ziel = Ziel::VorOrt;
   // -s: a second run leaves what the first converted as it is.
   e.strom.schonend = true;
-  VorOrtUmschreiben(Sammeln({wurzel.string()}), e, 2, [&](Bericht& b) {
+  VorOrtUmschreiben(Sammeln({wurzel.string()}), e, faeden, [&](Bericht& b) {
     if (gemeldet != nullptr) ++*gemeldet;
     lauf.fehlgeschlagen |= b.fehlgeschlagen;
     if (!b.fehler.empty()) lauf.fehler += b.fehler + "\n";
@@ -274,14 +275,17 @@ TEST(Stapel, AFullDiskRefusesOnlyTheFilesWhoseNewVersionDoesNotFit) {
     if (::mount("tmpfs", platte.c_str(), "tmpfs", 0, "size=64k") != 0)
       GTEST_SKIP() << "kann kein tmpfs einh\xC3\xA4ngen (nicht root?)";
     // 4,000 bytes take a page of 4 KiB, the 24,000 of a new version six:
-    // the old three and two new ones fill 15 of the 16 pages.
+    // the old three and two new ones fill 15 of the 16 pages, whether the
+    // old ones are freed yet or not.
     const std::string alt(4000, '\xE4');
     std::string neu;
     for (std::size_t k = 0; k < alt.size(); ++k) neu += "&auml;";
     for (const char* name : {"d0.txt", "d1.txt", "d2.txt"}) Anlegen(platte / name, alt);
     Einstellungen e;
     e.stapel = stapel;
-    const Lauf lauf = Umschreiben(platte, e);
+    // One thread: the files are written in their order, whoever frees
+    // the old ones when.
+    const Lauf lauf = Umschreiben(platte, e, nullptr, 1);
     EXPECT_TRUE(lauf.fehlgeschlagen);
     EXPECT_EQ(lauf.fehler, "Datei \"" + (platte / "d2.txt").string() + "\": Stream-Schreibfehler. " +
                                Systemgrund(ENOSPC) + ".\n");
