@@ -382,8 +382,10 @@ Kodierung KodierungErkennen(std::string_view anfang, bool ganz, bool metaBeachte
   return Kodierung::Cp1252;
 }
 
-StromErgebnis Stroemen(int fd, const StromEinstellung& einstellung,
-                       const std::function<void(std::string_view)>& schreiben) {
+namespace {
+
+StromErgebnis Umwandeln(int fd, const StromEinstellung& einstellung,
+                        const std::function<void(std::string_view)>& schreiben) {
   // A piece is always longer than the longest tail a piece can leave, so
   // every round moves on.
   const std::size_t stueck =
@@ -498,6 +500,17 @@ StromErgebnis Stroemen(int fd, const StromEinstellung& einstellung,
   }
   if (seite) ergebnis.wortlautNichtAscii = seite->WortlautNichtAscii();
   return ergebnis;
+}
+
+}  // namespace
+
+StromErgebnis Stroemen(int fd, const StromEinstellung& einstellung,
+                       const std::function<void(std::string_view)>& schreiben) {
+  try {
+    return Umwandeln(fd, einstellung, schreiben);
+  } catch (const SeiteZuTief& fehler) {
+    throw KodierungFehler(fehler.what());
+  }
 }
 
 }  // namespace umlautix::cli

@@ -50,7 +50,8 @@ struct StromErgebnis {
   bool wortlautNichtAscii = false;
 };
 
-// An input in an encoding the lists cannot be applied to.
+// An input the filter refuses whole: in an encoding the lists cannot be
+// applied to, or a page it cannot follow (SeiteZuTief).
 class KodierungFehler : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
