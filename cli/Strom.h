@@ -46,7 +46,7 @@ struct StromErgebnis {
   bool gleichLangGeaendert = false;
   bool Geaendert() const { return gelesen != geschrieben || gleichLangGeaendert; }
   // A page held bytes outside ASCII where nothing may change them: in a
-  // script, a style, a comment or a tag.
+  // tag, a comment, DOCTYPE, CDATA or raw text (Seite::WortlautNichtAscii).
   bool wortlautNichtAscii = false;
 };
 
