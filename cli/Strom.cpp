@@ -363,7 +363,8 @@ std::size_t OffeneFolge(std::string_view anfang) {
 }
 
 Kodierung KodierungErkennen(std::string_view anfang, bool ganz, bool metaBeachten,
-                            const std::function<bool(Utf8Pruefer&)>& rest) {
+                            const std::function<bool(Utf8Pruefer&)>& rest,
+                            const std::function<void(KopfSuche&)>& kopf) {
   switch (BomAm(anfang)) {
     case Bom::Utf8: return Kodierung::Utf8;
     case Bom::Utf16oder32: throw KodierungFehler(kUtf16);
@@ -378,7 +379,7 @@ Kodierung KodierungErkennen(std::string_view anfang, bool ganz, bool metaBeachte
   }
   if (!gueltig) return Kodierung::Cp1252;
   if (pruefer.HatteMehrbyte()) return Kodierung::Utf8;
-  if (metaBeachten) return MetaZeichensatz(anfang).value_or(Kodierung::Cp1252);
+  if (metaBeachten) return SeitenKodierung(anfang, ganz, kopf).value_or(Kodierung::Cp1252);
   return Kodierung::Cp1252;
 }
 
@@ -426,7 +427,19 @@ StromErgebnis Umwandeln(int fd, const StromEinstellung& einstellung,
     ergebnis.kodierung = *einstellung.kodierung;
   } else {
     std::function<bool(Utf8Pruefer&)> rest;
+    std::function<void(KopfSuche&)> kopf;
     if (datei) {
+      // A declaration in a long head is looked for in the rest as well.
+      kopf = [&](KopfSuche& suche) {
+        off_t stelle = ::lseek(fd, 0, SEEK_CUR);
+        if (stelle < 0) return;
+        Puffer puffer(stueck);
+        for (bool weiter = true; weiter;) {
+          const std::size_t m = LesenAb(fd, puffer.daten(), stueck, stelle);
+          stelle += static_cast<off_t>(m);
+          weiter = suche.Weiter(std::string_view(puffer.daten(), m), m < stueck);
+        }
+      };
       // A file can be read twice: the rest is checked now, and reading
       // goes on where it stopped.
       rest = [&](Utf8Pruefer& pruefer) {
@@ -436,7 +449,7 @@ StromErgebnis Umwandeln(int fd, const StromEinstellung& einstellung,
       };
     }
     ergebnis.kodierung = KodierungErkennen(std::string_view(buf.daten(), fuellung), eof,
-                                           einstellung.metaBeachten, rest);
+                                           einstellung.metaBeachten, rest, kopf);
   }
 
   const Filter filter(einstellung.liste, ergebnis.kodierung, einstellung.schonend, einstellung.alle);

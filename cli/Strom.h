@@ -63,9 +63,11 @@ std::size_t OffeneFolge(std::string_view anfang);
 
 // The encoding of an input that begins with `anfang`. `ganz` says that
 // `anfang` is the whole input; otherwise `rest` (if given) checks the
-// remaining bytes for UTF-8 and says whether they are.
+// remaining bytes for UTF-8 and says whether they are, and `kopf` (if
+// given) feeds them to a search for a declaration in the head.
 Kodierung KodierungErkennen(std::string_view anfang, bool ganz, bool metaBeachten,
-                            const std::function<bool(Utf8Pruefer&)>& rest);
+                            const std::function<bool(Utf8Pruefer&)>& rest,
+                            const std::function<void(KopfSuche&)>& kopf = {});
 
 // Reads fd to its end and hands the converted bytes piece by piece to
 // `schreiben`. A read error raises TextdateiFehler (Oeffnen).

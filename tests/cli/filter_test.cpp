@@ -264,8 +264,27 @@ TEST(Kodierung, IsDecidedByBomThenUtf8ValidityThenMetaCharset) {
       {"ASCII HTML, meta latin1", "<meta charset=iso-8859-1>", true, Kodierung::Cp1252},
       {"ASCII HTML, no meta", "<p>&auml;</p>", true, Kodierung::Cp1252},
       {"ASCII text with meta", "<meta charset=utf-8>", false, Kodierung::Cp1252},
-      {"ASCII HTML, meta after 1024 bytes", std::string(1024, ' ') + "<meta charset=utf-8>", true,
-       Kodierung::Cp1252},
+      // The prescan of the first 1024 bytes passes over comments and reads
+      // attributes whole; a meta needs charset, or http-equiv with content.
+      {"ASCII HTML, meta in a comment", "<!-- <meta charset=utf-8> -->", true, Kodierung::Cp1252},
+      {"ASCII HTML, charset in another attribute", "<meta name=\"charset=utf-8\" content=\"charset=utf-8\">",
+       true, Kodierung::Cp1252},
+      {"ASCII HTML, a failing label, then one", "<meta charset=\" \"><meta charset=utf-8>", true, Kodierung::Utf8},
+      {"ASCII HTML, UTF-16 declared means UTF-8", "<meta charset=utf-16le>", true, Kodierung::Utf8},
+      // After it, a declaration counts where the parser meets it in the
+      // head: not in a script, not after the first tag of the body.
+      {"ASCII HTML, meta after 1024 bytes of white space", std::string(1024, ' ') + "<meta charset=utf-8>", true,
+       Kodierung::Utf8},
+      {"ASCII HTML, late meta after a title, a style and text",
+       "<html><head><title>" + std::string(1100, 'T') + "</title><style>p{}</style>Hallo "
+       "<META http-equiv=content-type content='text/html;charset=utf&#45;8'>",
+       true, Kodierung::Utf8},
+      {"ASCII HTML, late meta after </head>", "<head><title>" + std::string(1100, 'T') + "</title></head>"
+       "<meta charset=utf-8>", true, Kodierung::Cp1252},
+      {"ASCII HTML, late meta in the body", "<title>" + std::string(1100, 'T') + "</title><p><meta charset=utf-8>",
+       true, Kodierung::Cp1252},
+      {"ASCII HTML, late meta in a script", "<script>" + std::string(1100, ' ') +
+       "document.write('<meta charset=utf-8>')</script>", true, Kodierung::Cp1252},
       {"multi-byte beats meta", "<meta charset=windows-1252>\xC3\xA4", true, Kodierung::Utf8},
   };
   for (const auto& fall : faelle)
@@ -499,6 +518,27 @@ TEST(Stroemen, AFileIsJudgedWholeEvenBeyondTheFirstBlock) {
   Datei utf8("\xEF\xBB\xBF" + std::string(5000, 'a') + "\xC3\xA4");
   EXPECT_EQ(Strom(utf8.fd(), e, &ergebnis), "\xEF\xBB\xBF" + std::string(5000, 'a') + "&auml;");
   EXPECT_EQ(ergebnis.kodierung, Kodierung::Utf8);
+}
+
+// A pure-ASCII page whose head declares UTF-8 after its first 1024 bytes, and
+// after the first block: backwards, its references become UTF-8, as a
+// browser reads the page when the server names no encoding.
+TEST(Stroemen, APageFollowsADeclarationLateInItsHead) {
+  const std::string kopf = "<html><head><title>" + std::string(1120, 'T') + "</title>";
+  StromEinstellung e;
+  e.liste = Liste::Rueck;
+  e.alle = e.seite = e.metaBeachten = true;
+  e.stueck = 64;
+  for (const bool spaet : {true, false}) {
+    // Without the declaration, or past the head, Windows-1252 it is.
+    const std::string seite = kopf + (spaet ? "" : "</head>") + "<meta charset=\"utf-8\"><p>&auml; &euro;</p>";
+    const std::string erwartet = kopf + (spaet ? "" : "</head>") + "<meta charset=\"utf-8\"><p>" +
+                                 (spaet ? "\xC3\xA4 \xE2\x82\xAC" : "\xE4 \x80") + "</p>";
+    Datei datei(seite);
+    StromErgebnis ergebnis;
+    EXPECT_EQ(Strom(datei.fd(), e, &ergebnis), erwartet);
+    EXPECT_EQ(ergebnis.kodierung, spaet ? Kodierung::Utf8 : Kodierung::Cp1252);
+  }
 }
 
 // A large file is checked in pieces side by side, each from the start of a
