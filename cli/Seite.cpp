@@ -869,14 +869,12 @@ __attribute__((noinline)) void Seite::TextSehen(std::string_view b, std::size_t 
   }
 }
 
-bool Seite::Merkenswert() const {
+__attribute__((noinline)) bool Seite::AttributeMerken() {
   const std::string_view name = tagName_.Sicht();
-  switch (name.size()) {
-    case 4: return name == "font" || (beobachter_ != nullptr && name == "meta");
-    case 5: return textSehen_ && name == "input";
-    case 14: return name == "annotation-xml";
-    default: return false;
-  }
+  const bool merken = name == "font" || name == "annotation-xml" || (beobachter_ != nullptr && name == "meta") ||
+                      (textSehen_ && name == "input");
+  ziel_ = Ziel::Keins;
+  return merken;
 }
 
 // The first attribute of a name counts; a later one of the same name is
@@ -1036,21 +1034,19 @@ std::size_t Seite::Umwandeln(std::string_view b, bool letzter, std::string& aus)
           ++j;
         }
         // Text of a page that may still become a frameset is looked at.
-        const bool sehen = daten && textSehen_;
         if (j == n) {
           const std::size_t weiter = lauf(i, n, art, letzter);
-          if (sehen) TextSehen(b, i, weiter, letzter);
+          if (daten && textSehen_) TextSehen(b, i, weiter, letzter);
           if (!letzter) return warten(weiter);
           i = n;
           break;
         }
         if (v == Vergleich::Offen) {
           const std::size_t weiter = lauf(i, j, art, false);
-          if (sehen) TextSehen(b, i, weiter, false);
+          if (daten && textSehen_) TextSehen(b, i, weiter, false);
           return warten(weiter);
         }
         lauf(i, j, art, true);
-        if (sehen) TextSehen(b, i, j, true);
         if (!daten) {
           endTag_ = rohEnde_ = true;
           tagName_ = endName_;
@@ -1058,6 +1054,7 @@ std::size_t Seite::Umwandeln(std::string_view b, bool letzter, std::string& aus)
           i = j + 2 + endName_.Sicht().size();
           break;
         }
+        if (textSehen_) TextSehen(b, i, j, true);
         const char d = b[j + 1];
         selbstSchliessend_ = fontAttribut_ = kodierungHtml_ = typVersteckt_ = rohEnde_ = false;
         gesehen_ = 0;
@@ -1201,11 +1198,16 @@ std::size_t Seite::Umwandeln(std::string_view b, bool letzter, std::string& aus)
         tagName_.Anhaengen(b.data() + i, j - i);
         i = j;
         if (j == n) break;
-        attributeMerken_ = !endTag_ && Merkenswert();
         ++i;
         if (b[j] == '>') {
           TagFertig();
-        } else if (b[j] == '/') {
+          break;
+        }
+        // Only font, input, meta and annotation-xml have attributes that
+        // matter, and names of four, five or fourteen letters.
+        attributeMerken_ = !endTag_ && ((std::uint64_t{1} << tagName_.Laenge()) & ((1u << 4) | (1u << 5) | (1u << 14))) &&
+                           AttributeMerken();
+        if (b[j] == '/') {
           zustand_ = Z::SelbstSchliessend;
         } else {
           zustand_ = Z::VorAttributName;

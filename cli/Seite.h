@@ -160,6 +160,7 @@ class Seite {
     void Leeren() { *this = Name(); }
     void Anhaengen(const char* von, std::size_t anzahl);
     std::string_view Sicht() const { return {daten_, laenge_}; }
+    std::size_t Laenge() const { return laenge_; }
     bool operator==(const Name& anderer) const;
     bool operator==(std::string_view anderer) const { return Sicht() == anderer; }
     bool operator!=(std::string_view anderer) const { return Sicht() != anderer; }
@@ -224,7 +225,8 @@ class Seite {
   void StartTagFertig(std::uint32_t art);
   void Merken();
   void EndTagFertig();
-  bool Merkenswert() const;
+  // Whether the attributes of the tag just named matter; readies them.
+  bool AttributeMerken();
   void NameFertig();
   void WertFertig();
   // The tags that still matter to a frameset or to a Kopfbeobachter;
