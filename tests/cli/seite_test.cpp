@@ -357,12 +357,25 @@ const Falle kBaumFallen[] = {
      Tief("<span><math><mi><svg>", "<g>", 1100, "</span><style>&auml;</style>")},
 };
 
+// With UMLAUTIX_FALLEN_ORDNER the trap pages are written there as well,
+// for the browser, the second judge (tests/e2e/seiten_browser.py): each in
+// a file of its own and a line of fallen.tsv with its encoding and name.
 TEST(Seite, EachTrapIsConvertedAsABrowserReadsIt) {
   std::vector<const Falle*> fallen;
   for (const Falle& falle : kFallen) fallen.push_back(&falle);
   for (const Falle& falle : kBaumFallen) fallen.push_back(&falle);
-  for (const Falle* zeiger : fallen) {
-    const Falle& falle = *zeiger;
+  const char* ordner = std::getenv("UMLAUTIX_FALLEN_ORDNER");
+  std::ofstream liste;
+  if (ordner != nullptr) liste.open(fs::path(ordner) / "fallen.tsv", std::ios::binary);
+  for (std::size_t k = 0; k < fallen.size(); ++k) {
+    const Falle& falle = *fallen[k];
+    if (liste.is_open()) {
+      const std::string datei = "falle" + std::to_string(k) + ".html";
+      std::ofstream(fs::path(ordner) / datei, std::ios::binary) << falle.seite;
+      liste << datei << '\t' << (falle.kodierung == Kodierung::Utf8 ? "utf-8" : "windows-1252") << '\t'
+            << falle.name << '\n';
+      ASSERT_TRUE(liste.good()) << ordner;
+    }
     EXPECT_EQ(Umwandeln(falle.seite, falle.liste, falle.kodierung, {}, falle.alle), falle.erwartet) << falle.name;
     if (!falle.gumboAlt) TreuPruefen(falle.seite, falle.kodierung, falle.name);
   }
