@@ -202,7 +202,9 @@ constexpr Eintrag kElemente[] = {
     {"footer", kBlock},
     {"form", kBlock},
     {"frame", kKeinInhalt | kBesonders},
-    {"frameset", kBesonders},
+    // Opened only in place of the body, after which the stack matters no
+    // more (SeltenerTag); otherwise the tree builder ignores it.
+    {"frameset", kKeinInhalt | kBesonders},
     {"h1", kAusbruch | kBlock},
     {"h2", kAusbruch | kBlock},
     {"h3", kAusbruch | kBlock},

@@ -329,9 +329,14 @@ const Falle kBaumFallen[] = {
     {"no frameset after an input that is not hidden", Liste::OhneKlammer,
      "<input type=text type=hidden><frameset><title>\xE4</title>",
      "<input type=text type=hidden><frameset><title>&auml;</title>"},
-    {"no frameset after <body> or </br>", Liste::OhneKlammer,
-     "<body><frameset><title>\xE4</title></body></br><frameset><title>\xE4</title>",
-     "<body><frameset><title>&auml;</title></body></br><frameset><title>&auml;</title>"},
+    {"no frameset after <body>", Liste::OhneKlammer,
+     "<body><frameset><title>\xE4</title></body><frameset><title>\xE4</title>",
+     "<body><frameset><title>&auml;</title></body><frameset><title>&auml;</title>"},
+    {"nor after </br>, which is <br>", Liste::OhneKlammer, "</br><frameset><title>\xE4</title>",
+     "</br><frameset><title>&auml;</title>", Kodierung::Cp1252, true},
+    {"an ignored frameset is no element: its end tag closes nothing", Liste::OhneKlammer,
+     "<p>x</p><frameset><svg></frameset><title><!--</title>\xE4-->",
+     "<p>x</p><frameset><svg></frameset><title><!--</title>\xE4-->"},
     {"annotation-xml: the value of encoding decoded", Liste::OhneKlammer,
      "<math><annotation-xml encoding=\"text&#47;html\"><style>\xE4</style></annotation-xml>"
      "<annotation-xml encoding=TEXT&sol;HTML><style>\xE4</style></annotation-xml>"
@@ -564,6 +569,50 @@ TEST(Seite, RandomPagesKeepTheirTreeInEveryListAndAtEveryCut) {
     const bool utf8 = saat % 2 == 0;
     if (!TreuPruefen(utf8 ? Utf8(seite, Kodierung::Cp1252) : seite, utf8 ? Kodierung::Utf8 : Kodierung::Cp1252,
                      "page " + std::to_string(saat)))
+      ++fehler;
+  }
+}
+
+// Random pages of what decides whether a frameset may still come (white
+// space, references to it or to letters, the tags that make the body or
+// rule a frameset out), framesets, the tags a frameset ignores, and SVG
+// and MathML with annotation-xml around them. Not select: Gumbo ignores
+// title, style and their kind inside it, where browsers no longer do; nor
+// "</br>", which Gumbo does not read as "<br>" (a row of kBaumFallen).
+class Rahmenseite {
+ public:
+  explicit Rahmenseite(unsigned saat) : zufall_(saat) {}
+
+  std::string Machen() {
+    static const char* const kStuecke[] = {
+        " ", "\n", "\t", "&#32;", "&#x9;", "&Tab;", "&NewLine;", "&#10", "&#33;", "&nbsp;", "&amp", "&",
+        "&#0;", "x", "\xE4", "<div>", "</div>", "<p>", "<input type=hidden>",
+        "<input type=\"HIDDEN\" type=text>", "<input type=text type=hidden>", "<input>", "<template>",
+        "</template>", "<body>", "</body>", "<br>", "<head>", "</head>", "<html>", "</html>",
+        "<meta charset=x>", "<link>", "<svg>", "</svg>", "<math>", "<mi>", "</math>",
+        "<annotation-xml encoding=\"text&#47;html\">", "<annotation-xml encoding=x encoding=text/html>",
+        "<annotation-xml encoding=TEXT/HTML encoding=x>", "<frameset>", "</frameset>", "<frame>",
+        "<noframes>\xE4<!--</noframes>", "<title><!--</title>\xE4-->", "<style><!--</style>\xE4-->",
+        "<script><!--</script>\xE4-->", "<textarea>\xE4</textarea>", "<xmp>\xE4<!--</xmp>-->",
+        "<!-- \xE4 -->", "<table>", "<img>", "<plaintext>"};
+    std::string s;
+    const int teile = std::uniform_int_distribution<int>(1, 25)(zufall_);
+    for (int k = 0; k < teile; ++k)
+      s += kStuecke[std::uniform_int_distribution<std::size_t>(0, std::size(kStuecke) - 1)(zufall_)];
+    return s;
+  }
+
+ private:
+  std::mt19937 zufall_;
+};
+
+TEST(Seite, RandomPagesAroundAFramesetKeepTheirTree) {
+  int fehler = 0;
+  for (unsigned saat = 1; saat <= 500 && fehler < 5; ++saat) {
+    const std::string seite = Rahmenseite(saat).Machen();
+    const bool utf8 = saat % 2 == 0;
+    if (!TreuPruefen(utf8 ? Utf8(seite, Kodierung::Cp1252) : seite, utf8 ? Kodierung::Utf8 : Kodierung::Cp1252,
+                     "frameset page " + std::to_string(saat)))
       ++fehler;
   }
 }
