@@ -218,7 +218,7 @@ constexpr Eintrag kElemente[] = {
     {"html", kKeinInhalt | kGrenze | kGeruest | kKopf},
     {"i", kAusbruch | kFormat},
     {"iframe", kKeinInhalt | kBesonders | kRoh | kKeinFrameset},
-    {"image", kKeinFrameset},
+    {"image", kKeinInhalt | kBesonders | kKeinFrameset},  // read as img
     {"img", kAusbruch | kKeinInhalt | kBesonders | kKeinFrameset},
     {"input", kKeinInhalt | kBesonders},
     {"keygen", kKeinInhalt | kBesonders | kKeinFrameset},

@@ -111,8 +111,8 @@ constexpr std::size_t kSeiteRueckhalt = kUmsetzerRueckhalt + 16;
 // Reads a page as the WHATWG HTML tokenizer does, just far enough to know
 // where text and attribute values begin and end, and follows the tree
 // builder where it switches the tokenizer (script, style, title, textarea,
-// plaintext, ...; SVG and MathML). Fed block by block; keeps its state
-// from one block to the next.
+// plaintext, ...; SVG and MathML; a frameset, in which it does not). Fed
+// block by block; keeps its state from one block to the next.
 class Seite {
  public:
   explicit Seite(Umsetzer& umsetzer);
@@ -263,7 +263,7 @@ class Seite {
   bool fontAttribut_ = false;    // color, face or size on the tag: font leaves SVG
   bool kodierungHtml_ = false;   // encoding="text/html" on annotation-xml
   bool typVersteckt_ = false;    // type="hidden" on input
-  bool attributeMerken_ = false;  // the tag is one whose attribute names matter
+  bool attributeMerken_ = false;  // the tag is one whose attributes matter
   bool wortlautNichtAscii_ = false;
   Ziel ziel_ = Ziel::Keins;      // the value being read counts
   std::uint8_t gesehen_ = 0;     // Ziel bits of the attributes the tag had
