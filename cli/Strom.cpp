@@ -363,7 +363,7 @@ std::size_t OffeneFolge(std::string_view anfang) {
 }
 
 Kodierung KodierungErkennen(std::string_view anfang, bool ganz, bool metaBeachten,
-                            const std::function<bool(Utf8Pruefer&)>& rest,
+                            const std::function<bool(Utf8Pruefer&)>& rest, bool seite,
                             const std::function<void(KopfSuche&)>& kopf) {
   switch (BomAm(anfang)) {
     case Bom::Utf8: return Kodierung::Utf8;
@@ -379,7 +379,8 @@ Kodierung KodierungErkennen(std::string_view anfang, bool ganz, bool metaBeachte
   }
   if (!gueltig) return Kodierung::Cp1252;
   if (pruefer.HatteMehrbyte()) return Kodierung::Utf8;
-  if (metaBeachten) return SeitenKodierung(anfang, ganz, kopf).value_or(Kodierung::Cp1252);
+  if (metaBeachten)
+    return (seite ? SeitenKodierung(anfang, ganz, kopf) : MetaZeichensatz(anfang)).value_or(Kodierung::Cp1252);
   return Kodierung::Cp1252;
 }
 
@@ -449,7 +450,7 @@ StromErgebnis Umwandeln(int fd, const StromEinstellung& einstellung,
       };
     }
     ergebnis.kodierung = KodierungErkennen(std::string_view(buf.daten(), fuellung), eof,
-                                           einstellung.metaBeachten, rest, kopf);
+                                           einstellung.metaBeachten, rest, einstellung.seite, kopf);
   }
 
   const Filter filter(einstellung.liste, ergebnis.kodierung, einstellung.schonend, einstellung.alle);

@@ -63,10 +63,12 @@ std::size_t OffeneFolge(std::string_view anfang);
 
 // The encoding of an input that begins with `anfang`. `ganz` says that
 // `anfang` is the whole input; otherwise `rest` (if given) checks the
-// remaining bytes for UTF-8 and says whether they are, and `kopf` (if
-// given) feeds them to a search for a declaration in the head.
+// remaining bytes for UTF-8 and says whether they are. A page (`seite`)
+// follows a declaration in its head as well (SeitenKodierung), and `kopf`
+// (if given) feeds the search the bytes after `anfang`; other input
+// follows one only in its first 1024 bytes.
 Kodierung KodierungErkennen(std::string_view anfang, bool ganz, bool metaBeachten,
-                            const std::function<bool(Utf8Pruefer&)>& rest,
+                            const std::function<bool(Utf8Pruefer&)>& rest, bool seite = false,
                             const std::function<void(KopfSuche&)>& kopf = {});
 
 // Reads fd to its end and hands the converted bytes piece by piece to

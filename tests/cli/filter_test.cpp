@@ -288,7 +288,7 @@ TEST(Kodierung, IsDecidedByBomThenUtf8ValidityThenMetaCharset) {
       {"multi-byte beats meta", "<meta charset=windows-1252>\xC3\xA4", true, Kodierung::Utf8},
   };
   for (const auto& fall : faelle)
-    EXPECT_EQ(KodierungErkennen(fall.anfang, true, fall.html, {}), fall.erwartet) << fall.name;
+    EXPECT_EQ(KodierungErkennen(fall.anfang, true, fall.html, {}, fall.html), fall.erwartet) << fall.name;
   EXPECT_THROW(KodierungErkennen("\xFF\xFEG\0", true, false, {}), KodierungFehler);
   EXPECT_THROW(KodierungErkennen("\xFE\xFF\0G", true, false, {}), KodierungFehler);
   EXPECT_THROW(KodierungErkennen(std::string_view("\0\0\xFE\xFF\0\0\0G", 8), true, false, {}),
@@ -522,22 +522,28 @@ TEST(Stroemen, AFileIsJudgedWholeEvenBeyondTheFirstBlock) {
 
 // A pure-ASCII page whose head declares UTF-8 after its first 1024 bytes, and
 // after the first block: backwards, its references become UTF-8, as a
-// browser reads the page when the server names no encoding.
+// browser reads the page when the server names no encoding. Past the head
+// the declaration counts for nothing, nor in standard input read as text.
 TEST(Stroemen, APageFollowsADeclarationLateInItsHead) {
   const std::string kopf = "<html><head><title>" + std::string(1120, 'T') + "</title>";
-  StromEinstellung e;
-  e.liste = Liste::Rueck;
-  e.alle = e.seite = e.metaBeachten = true;
-  e.stueck = 64;
-  for (const bool spaet : {true, false}) {
-    // Without the declaration, or past the head, Windows-1252 it is.
-    const std::string seite = kopf + (spaet ? "" : "</head>") + "<meta charset=\"utf-8\"><p>&auml; &euro;</p>";
-    const std::string erwartet = kopf + (spaet ? "" : "</head>") + "<meta charset=\"utf-8\"><p>" +
-                                 (spaet ? "\xC3\xA4 \xE2\x82\xAC" : "\xE4 \x80") + "</p>";
+  const struct {
+    bool seite;
+    const char* davor;  // in front of the declaration
+    Kodierung erwartet;
+  } faelle[] = {{true, "", Kodierung::Utf8}, {true, "</head>", Kodierung::Cp1252}, {false, "", Kodierung::Cp1252}};
+  for (const auto& fall : faelle) {
+    StromEinstellung e;
+    e.liste = Liste::Rueck;
+    e.alle = e.metaBeachten = true;
+    e.seite = fall.seite;
+    e.stueck = 64;
+    const std::string seite = kopf + fall.davor + "<meta charset=\"utf-8\"><p>&auml; &euro;</p>";
+    const std::string erwartet = kopf + fall.davor + "<meta charset=\"utf-8\"><p>" +
+                                 (fall.erwartet == Kodierung::Utf8 ? "\xC3\xA4 \xE2\x82\xAC" : "\xE4 \x80") + "</p>";
     Datei datei(seite);
     StromErgebnis ergebnis;
-    EXPECT_EQ(Strom(datei.fd(), e, &ergebnis), erwartet);
-    EXPECT_EQ(ergebnis.kodierung, spaet ? Kodierung::Utf8 : Kodierung::Cp1252);
+    EXPECT_EQ(Strom(datei.fd(), e, &ergebnis), erwartet) << fall.seite << fall.davor;
+    EXPECT_EQ(ergebnis.kodierung, fall.erwartet) << fall.seite << fall.davor;
   }
 }
 
