@@ -132,6 +132,8 @@ class Browser:
              "--user-data-dir=" + str(ordner / "profil"), "--no-first-run", "--no-default-browser-check",
              "--disable-extensions", "--disable-background-networking", "--disable-component-update",
              "--disable-sync", "--password-store=basic", "--blink-settings=scriptEnabled=false",
+             # A container's /dev/shm is often too small for the renderer.
+             "--disable-dev-shm-usage",
              "about:blank"],
             stdin=subprocess.DEVNULL, stdout=self.protokoll, stderr=self.protokoll,
             preexec_fn=im_kind, close_fds=False, env=umgebung)
