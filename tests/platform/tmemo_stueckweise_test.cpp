@@ -10,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTimer>
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -219,22 +220,34 @@ TEST_F(StueckweiseTest, UmwandelnInStueckenHaeltDieKapazitaet) {
   }
 }
 
-// Once the field's old text is given up, "Abbrechen" could no longer bring
-// it back: it is greyed for the rest of the work.
-TEST_F(StueckweiseTest, AbbrechenWirdGrauSobaldDerAlteTextFortIst) {
-  feld->ErsetzeGanzenText(Zeilen(50, "a&b "));
-  std::vector<bool> abbrechbar;  // at each turn of the event loop
-  QTimer uhr;
-  QObject::connect(&uhr, &QTimer::timeout, [&] {
-    if (QProgressDialog* dialog = LangeArbeit::Dialog())
-      abbrechbar.push_back(dialog->findChild<QPushButton*>()->isEnabled());
-  });
-  uhr.start(0);
-  EXPECT_TRUE(feld->GanzenTextUmwandeln(HinOhneKlammer));
-  uhr.stop();
-  ASSERT_FALSE(abbrechbar.empty());
-  EXPECT_TRUE(abbrechbar.front());  // while the text is converted
-  EXPECT_FALSE(abbrechbar.back());  // while the field is filled
+// The field keeps its old text until the new one is complete, so
+// "Abbrechen" may be pressed to the last step, for a conversion of the
+// whole text and of most of it selected alike.
+TEST_F(StueckweiseTest, AbbrechenBleibtBisZumLetztenSchritt) {
+  struct Befehl {
+    const char* name;
+    std::function<bool()> ausfuehren;
+  };
+  for (const Befehl& befehl :
+       {Befehl{"ganzer Text", [&] { return feld->GanzenTextUmwandeln(HinOhneKlammer); }},
+        Befehl{"Selektion", [&] {
+                 feld->SetSelektion(5, feld->TextLaenge() - 10);
+                 return feld->SelektionUmwandeln(HinOhneKlammer);
+               }}}) {
+    SCOPED_TRACE(befehl.name);
+    feld->ErsetzeGanzenText(Zeilen(50, "a&b "));
+    std::vector<bool> abbrechbar;  // at each turn of the event loop
+    QTimer uhr;
+    QObject::connect(&uhr, &QTimer::timeout, [&] {
+      if (QProgressDialog* dialog = LangeArbeit::Dialog())
+        abbrechbar.push_back(dialog->findChild<QPushButton*>()->isEnabled());
+    });
+    uhr.start(0);
+    EXPECT_TRUE(befehl.ausfuehren());
+    uhr.stop();
+    ASSERT_GT(abbrechbar.size(), 10u);
+    EXPECT_EQ(std::count(abbrechbar.begin(), abbrechbar.end(), false), 0);
+  }
 }
 
 TEST_F(StueckweiseTest, UnveraenderterTextBleibtMitSeinerSelektion) {
