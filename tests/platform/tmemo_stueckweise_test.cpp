@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollBar>
@@ -327,24 +328,40 @@ TEST_F(StueckweiseTest, WaehrendDerArbeitKeineEingabeUndKeinHandler) {
   EXPECT_TRUE(handlerLief);
 }
 
-TEST_F(StueckweiseTest, FortschrittErstNachEinerHalbenSekundeAufDeutsch) {
+TEST_F(StueckweiseTest, FortschrittAufDeutschUndNichtBeiKurzerArbeit) {
   QString titel, knopf;
-  int verzoegerung = -1;
   bool sichtbar = true;
   QTimer::singleShot(0, [&] {
     QProgressDialog* dialog = LangeArbeit::Dialog();
     ASSERT_NE(dialog, nullptr);
     titel = dialog->windowTitle();
     knopf = dialog->findChild<QPushButton*>()->text();
-    verzoegerung = dialog->minimumDuration();
     sichtbar = dialog->isVisible();
   });
   feld->ErsetzeGanzenText(Zeilen(100, "Zeile "));
   EXPECT_EQ(titel, "Umlautix");
   EXPECT_EQ(knopf, "Abbrechen");
-  EXPECT_EQ(verzoegerung, 500);
   EXPECT_FALSE(sichtbar);
   EXPECT_EQ(LangeArbeit::Dialog(), nullptr);
+}
+
+// The progress dialog shows once the work has lasted half a second, not
+// as soon as Qt's own guess says the work will take that long: work whose
+// steps say it has barely begun would show it after a tenth of a second.
+TEST(LangeArbeitTest, FortschrittErstNachEinerHalbenSekunde) {
+  QElapsedTimer seitBeginn;
+  seitBeginn.start();
+  LangeArbeit arbeit(QStringLiteral("Test …"));
+  qint64 sichtbarNachMs = -1;
+  for (qint64 schritt = 1; seitBeginn.elapsed() < 20000; ++schritt) {
+    arbeit.Schritt(schritt, 2000);
+    if (LangeArbeit::Dialog()->isVisible()) {
+      sichtbarNachMs = seitBeginn.elapsed();  // it showed before this moment
+      break;
+    }
+    QTest::qWait(5);
+  }
+  EXPECT_GE(sichtbarNachMs, 500);
 }
 
 }  // namespace
