@@ -9,8 +9,9 @@
 
 int main(int argc, char* argv[]) {
   // Checked before Qt sees the arguments, so that a wrong call opens no
-  // window and needs no display. Every option is refused, Qt's own too.
-  if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
+  // window and needs no display. Every option is refused, Qt's own too,
+  // and an empty name, which names no file (a script's empty variable).
+  if (argc > 2 || (argc == 2 && (argv[1][0] == '-' || argv[1][0] == '\0'))) {
     std::fputs("Aufruf: umlautix [DATEI]\n", stderr);
     return 2;
   }
