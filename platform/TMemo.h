@@ -146,10 +146,10 @@ class TMemo : public QPlainTextEdit {
   void BreitenMessen() const;
   void SteuerzeichenSuchen(int position, int anzahl);
   void DokumentAnschliessen();
-  // The work in pieces on a large text (TMemoStueckweise.cpp).
-  bool ErsetzeGanzenTextStueckweise(std::string_view text, LangeArbeit& arbeit);
   // Display lines, in pieces with a step of arbeit after each when given.
   bool ZeilenSummieren(LangeArbeit* arbeit, int& zeilen) const;
+  // The work in pieces on a large text (TMemoStueckweise.cpp).
+  bool ErsetzeGanzenTextStueckweise(std::string_view text, LangeArbeit& arbeit);
   // Converts the text between the byte offsets anfang and ende, the rest
   // copied around it, into a new document that then replaces the field's;
   // when nothing changed and nurWennGeaendert, the field stays as it is.
