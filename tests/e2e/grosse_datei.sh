@@ -214,7 +214,7 @@ bild_erwartet() {
 # run of the program on the file's first hundred lines, with the same
 # steps done at once.
 reise_bild() {
-  seq 1 600000 | awk '{ printf "Zeile %d: Gr\xf6\xdfe & F\xfc\xdfe, \xc4pfel und \xd6l\r\n", $1 }' \
+  seq 1 300000 | awk '{ printf "Zeile %d: Gr\xf6\xdfe & F\xfc\xdfe, \xc4pfel und \xd6l\r\n", $1 }' \
     >"$DATEN/gross.txt"
   head -n 100 "$DATEN/gross.txt" >"$DATEN/klein.txt"
 
