@@ -20,7 +20,7 @@ bool SitzungDarfEnden(bool interaktion) {
   // the session end is refused, and the user told why: once the work is
   // done or cancelled, the session can be ended again.
   if (LangeArbeit::Laeuft()) {
-    if (haupt->NichtsZuVerlieren && haupt->NichtsZuVerlieren()) return;
+    if (haupt->NichtsZuVerlieren && haupt->NichtsZuVerlieren()) return true;
     LangeArbeit::Hinweisen(QStringLiteral(
         "Die Sitzung wurde nicht beendet, weil diese Arbeit noch läuft.\n"
         "Bitte danach die Sitzung erneut beenden."));
