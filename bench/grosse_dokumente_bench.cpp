@@ -11,13 +11,17 @@
 // the CPU time is the steadier of the two. ">100 ms" counts the stretches
 // over the goal (wall / CPU); STRECKEN=1 lists those over 30 ms CPU.
 // Last, "Abbrechen" at a fifth of opening the file again over itself: the
-// time until the command returns, and the memory before and after.
+// time until the command returns, and the memory before and after; for the
+// corpus, Escape and "Abbrechen" at several moments of a conversion, with
+// the document checked afterwards.
 // Usage: grosse_dokumente_bench [corpus] [copies for the large file, 4]
 #include <malloc.h>
 #include <time.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QProgressDialog>
 #include <QThreadPool>
 #include <QTimer>
@@ -36,6 +40,7 @@
 #include "Sprache.h"
 #include "LangeArbeit.h"
 #include "TMemo.h"
+#include "Windows1252.h"
 #include "Zeilenzaehler.h"
 
 namespace {
@@ -143,7 +148,62 @@ void Zeile(const char* was, const Messung& m, const Messung* basis) {
   std::fflush(stdout);
 }
 
-void Datei(const std::string& pfad) {
+// Escape and "Abbrechen" at several moments of a conversion of the whole
+// text and of over half of it selected: afterwards the document must be
+// byte for byte the one before, with its selection, and the memory back
+// where it was. Prints what it found; FEHLER marks a wrong result.
+void UmwandelnAbbrechen(TMemo& feld) {
+  const std::string vorher = umlautix::NachWindows1252(feld.document()->toRawText());
+  struct Moment {
+    double anteil;
+    bool escape;
+    bool selektion;
+  };
+  for (const Moment& moment : {Moment{0.1, true, false}, Moment{0.5, false, false},
+                               Moment{0.9, true, false}, Moment{1, false, false},
+                               Moment{0.5, true, true}, Moment{1, true, true}}) {
+    const qsizetype selStart = moment.selektion ? 100 : 0;
+    const qsizetype selLaenge = moment.selektion ? feld.TextLaenge() * 3 / 5 : 0;
+    feld.SetSelektion(selStart, selLaenge);
+    QThreadPool::globalInstance()->waitForDone();
+    malloc_trim(0);
+    const long vorherKb = StatusKb("VmRSS");
+    QElapsedTimer seitAbbruch;
+    std::function<void()> warten = [&] {
+      QProgressDialog* dialog = umlautix::LangeArbeit::Dialog();
+      if (!dialog) return;
+      if (dialog->value() < static_cast<int>(dialog->maximum() * moment.anteil)) {
+        QTimer::singleShot(1, warten);
+        return;
+      }
+      seitAbbruch.start();
+      if (moment.escape) {
+        QKeyEvent taste(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(dialog, &taste);
+      } else {
+        dialog->findChild<QPushButton*>()->click();
+      }
+    };
+    double zurueckMs = -1;
+    Messen([&] {
+      QTimer::singleShot(0, warten);
+      (moment.selektion ? Programmfenster->HinSelektOhne : Programmfenster->HinOhneKlammer)
+          ->trigger();
+      if (seitAbbruch.isValid()) zurueckMs = static_cast<double>(seitAbbruch.nsecsElapsed()) / 1e6;
+    });
+    QThreadPool::globalInstance()->waitForDone();
+    const bool gleich = umlautix::NachWindows1252(feld.document()->toRawText()) == vorher &&
+                        feld.SelStart() == selStart && feld.SelLength() == selLaenge;
+    std::printf("%s bei %3.0f %% (%s): %s, zurueck nach %.0f ms; Speicher vorher %ld MB, danach %ld MB\n",
+                moment.escape ? "Escape   " : "Abbrechen", moment.anteil * 100,
+                moment.selektion ? "3/5 markiert" : "ganzer Text",
+                gleich ? "Dokument wie vorher" : "FEHLER: Dokument veraendert", zurueckMs,
+                vorherKb / 1024, StatusKb("VmRSS") / 1024);
+    std::fflush(stdout);
+  }
+}
+
+void Datei(const std::string& pfad, bool mitAbbruechen) {
   const QString datei = QString::fromStdString(pfad);
   umlautix::SetzeInteraktion(std::make_unique<Antworten>(datei));
   std::printf("\n%s, %.1f MB\n", pfad.c_str(),
@@ -235,6 +295,7 @@ void Datei(const std::string& pfad) {
   std::printf("Abbrechen bei 20 %%: zurueck nach %.0f ms; Speicher vorher %ld MB, Spitze +%.0f MB, "
               "danach %ld MB\n",
               zurueckMs, vorherKb / 1024, abbrechen.spitzeMb, StatusKb("VmRSS") / 1024);
+  if (mitAbbruechen) UmwandelnAbbrechen(*feld);
   feld->ErsetzeGanzenText({});
 }
 
@@ -257,7 +318,7 @@ int main(int argc, char* argv[]) {
   const int kopien = argc > 2 ? std::atoi(argv[2]) : 4;
   std::printf("Ziele: laengste Strecke ohne Ereignisschleife <= 100 ms; Zeit und Speicher "
               "nicht ueber dem bisherigen Wert\n");
-  Datei(korpus);
+  Datei(korpus, true);
 
   // The large file: the corpus several times over, beside it.
   const std::string gross = korpus + ".gross";
@@ -267,7 +328,7 @@ int main(int argc, char* argv[]) {
     std::ofstream aus(gross, std::ios::binary);
     for (int i = 0; i < kopien; ++i) aus << inhalt;
   }
-  Datei(gross);
+  Datei(gross, false);
   std::filesystem::remove(gross);
   umlautix::SetzeInteraktion(nullptr);
   umlautix::FensterZerstoeren();

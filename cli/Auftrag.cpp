@@ -276,7 +276,7 @@ Bericht Bearbeiten(const Fund& fund, const Einstellungen& einstellung,
                 ausgabe(b);
                 return true;
               }))
-            throw TextdateiFehler(Art::Schreiben, errno);
+            throw TextdateiFehler(TextdateiFehler::Art::Schreiben, errno);
         } else {
           ergebnis = Stroemen(eingabe.fd(), strom, ausgabe);
         }

@@ -1,7 +1,9 @@
 #include "Erkennung.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define UMLAUTIX_UTF8_AVX2 1
@@ -214,35 +216,216 @@ Bom BomAm(std::string_view anfang) {
   return Bom::Keine;
 }
 
+namespace {
+
+bool IstLeer(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
+char Klein(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool GleichOhneFall(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k)
+    if (Klein(a[k]) != Klein(b[k])) return false;
+  return true;
+}
+
+// The name after "charset=" in a content attribute's value, as browsers
+// take it out; nothing when there is none.
+std::optional<std::string_view> ZeichensatzImInhalt(std::string_view inhalt) {
+  std::size_t i = 0;
+  for (;;) {
+    std::size_t fund = std::string_view::npos;
+    for (std::size_t k = i; k + 7 <= inhalt.size(); ++k)
+      if (GleichOhneFall(inhalt.substr(k, 7), "charset")) {
+        fund = k;
+        break;
+      }
+    if (fund == std::string_view::npos) return std::nullopt;
+    i = fund + 7;
+    while (i < inhalt.size() && IstLeer(inhalt[i])) ++i;
+    if (i < inhalt.size() && inhalt[i] == '=') break;
+  }
+  ++i;
+  while (i < inhalt.size() && IstLeer(inhalt[i])) ++i;
+  if (i >= inhalt.size()) return std::nullopt;
+  if (inhalt[i] == '"' || inhalt[i] == '\'') {
+    const std::size_t ende = inhalt.find(inhalt[i], i + 1);
+    if (ende == std::string_view::npos) return std::nullopt;
+    return inhalt.substr(i + 1, ende - i - 1);
+  }
+  std::size_t ende = i;
+  while (ende < inhalt.size() && !IstLeer(inhalt[ende]) && inhalt[ende] != ';') ++ende;
+  return inhalt.substr(i, ende - i);
+}
+
+}  // namespace
+
+std::optional<Kodierung> KodierungVonName(std::string_view name) {
+  while (!name.empty() && IstLeer(name.front())) name.remove_prefix(1);
+  while (!name.empty() && IstLeer(name.back())) name.remove_suffix(1);
+  if (name.empty()) return std::nullopt;
+  // The names the Encoding Standard gives UTF-8 and UTF-16; a declaration
+  // of UTF-16 means UTF-8 to a browser.
+  static constexpr std::string_view kUtf8[] = {
+      "unicode-1-1-utf-8", "unicode11utf8", "unicode20utf8", "utf-8", "utf8", "x-unicode20utf8",
+      "csunicode", "iso-10646-ucs-2", "ucs-2", "unicode", "unicodefeff", "utf-16", "utf-16le",
+      "unicodefffe", "utf-16be"};
+  for (const std::string_view n : kUtf8)
+    if (GleichOhneFall(name, n)) return Kodierung::Utf8;
+  return Kodierung::Cp1252;
+}
+
 std::optional<Kodierung> MetaZeichensatz(std::string_view anfang) {
-  std::string klein(anfang.substr(0, 1024));
-  std::transform(klein.begin(), klein.end(), klein.begin(), [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  });
-  for (std::size_t meta = klein.find("<meta"); meta != std::string::npos;
-       meta = klein.find("<meta", meta + 1)) {
-    const std::size_t schluss = std::min(klein.find('>', meta), klein.size());
-    const std::string_view tag = std::string_view(klein).substr(meta, schluss - meta);
-    std::size_t i = tag.find("charset");
-    if (i == std::string_view::npos) continue;
-    i += 7;
-    auto leer = [&] {
-      while (i < tag.size() && (tag[i] == ' ' || tag[i] == '\t' || tag[i] == '\n' || tag[i] == '\r'))
-        ++i;
-    };
-    leer();
-    if (i >= tag.size() || tag[i] != '=') continue;
-    ++i;
-    leer();
-    while (i < tag.size() && (tag[i] == '"' || tag[i] == '\'')) ++i;
-    std::size_t ende = i;
-    while (ende < tag.size() && tag[ende] != '"' && tag[ende] != '\'' && tag[ende] != ';' &&
-           tag[ende] != ' ' && tag[ende] != '/' && tag[ende] != '\t')
-      ++ende;
-    const std::string_view name = tag.substr(i, ende - i);
-    return name == "utf-8" || name == "utf8" ? Kodierung::Utf8 : Kodierung::Cp1252;
+  // The steps of the HTML standard's prescan; reaching the end of the
+  // bytes ends it without a result.
+  const std::string_view b = anfang.substr(0, 1024);
+  const std::size_t n = b.size();
+  std::size_t i = 0;
+  struct Attribut {
+    std::string name, wert;
+  };
+  // Reads the next attribute of a tag; false when the tag has no more.
+  auto attribut = [&](Attribut& a) {
+    while (i < n && (IstLeer(b[i]) || b[i] == '/')) ++i;
+    if (i >= n || b[i] == '>') return false;
+    a.name.clear();
+    a.wert.clear();
+    for (;; ++i) {
+      if (i >= n) return false;
+      const char c = b[i];
+      if (c == '=' && !a.name.empty()) break;
+      if (IstLeer(c)) {
+        while (i < n && IstLeer(b[i])) ++i;
+        if (i >= n) return false;
+        if (b[i] != '=') return true;
+        break;
+      }
+      if (c == '/' || c == '>') return true;
+      a.name += Klein(c);
+    }
+    ++i;  // the "="
+    while (i < n && IstLeer(b[i])) ++i;
+    if (i >= n) return false;
+    if (b[i] == '"' || b[i] == '\'') {
+      const char zeichen = b[i++];
+      for (; i < n; ++i) {
+        if (b[i] == zeichen) {
+          ++i;
+          return true;
+        }
+        a.wert += Klein(b[i]);
+      }
+      return false;
+    }
+    if (b[i] == '>') return true;
+    for (; i < n; ++i) {
+      if (IstLeer(b[i]) || b[i] == '>') return true;
+      a.wert += Klein(b[i]);
+    }
+    return false;
+  };
+  auto beginnt = [&](std::string_view muster) { return GleichOhneFall(b.substr(i, muster.size()), muster); };
+  auto buchstabe = [&](std::size_t k) { return k < n && ((b[k] >= 'a' && b[k] <= 'z') || (b[k] >= 'A' && b[k] <= 'Z')); };
+
+  for (; i < n; ++i) {
+    if (b[i] != '<') continue;
+    if (beginnt("<!--")) {
+      const std::size_t ende = b.find("-->", i + 2);
+      if (ende == std::string_view::npos) return std::nullopt;
+      i = ende + 2;
+    } else if (beginnt("<meta") && i + 5 < n && (IstLeer(b[i + 5]) || b[i + 5] == '/')) {
+      i += 6;
+      std::vector<std::string> namen;
+      bool pragma = false;
+      enum class Bedarf { Offen, Ja, Nein } bedarf = Bedarf::Offen;
+      enum class Satz { Keiner, Fehler, Gefunden } satz = Satz::Keiner;
+      Kodierung kodierung = Kodierung::Cp1252;
+      Attribut a;
+      while (attribut(a)) {
+        if (std::find(namen.begin(), namen.end(), a.name) != namen.end()) continue;
+        namen.push_back(a.name);
+        if (a.name == "http-equiv") {
+          pragma = pragma || a.wert == "content-type";
+        } else if (a.name == "content" && satz == Satz::Keiner) {
+          const auto name = ZeichensatzImInhalt(a.wert);
+          const auto k = name ? KodierungVonName(*name) : std::nullopt;
+          if (k) {
+            satz = Satz::Gefunden;
+            kodierung = *k;
+            bedarf = Bedarf::Ja;
+          }
+        } else if (a.name == "charset") {
+          const auto k = KodierungVonName(a.wert);
+          satz = k ? Satz::Gefunden : Satz::Fehler;
+          if (k) kodierung = *k;
+          bedarf = Bedarf::Nein;
+        }
+      }
+      if (i >= n) return std::nullopt;
+      if (bedarf == Bedarf::Offen || (bedarf == Bedarf::Ja && !pragma) || satz != Satz::Gefunden) continue;
+      return kodierung;
+    } else if (buchstabe(i + 1) || (i + 1 < n && b[i + 1] == '/' && buchstabe(i + 2))) {
+      while (i < n && !IstLeer(b[i]) && b[i] != '>') ++i;
+      Attribut a;
+      while (attribut(a)) {
+      }
+      if (i >= n) return std::nullopt;
+    } else if (beginnt("<!") || beginnt("</") || beginnt("<?")) {
+      const std::size_t ende = b.find('>', i + 1);
+      if (ende == std::string_view::npos) return std::nullopt;
+      i = ende;
+    }
   }
   return std::nullopt;
+}
+
+KopfSuche::KopfSuche() : seite_(kopie_) { seite_.Beobachten(this); }
+
+bool KopfSuche::Weiter(std::string_view block, bool letzter) {
+  if (fertig_) return false;
+  std::size_t warten;
+  if (rest_.empty()) {
+    warten = seite_.Umwandeln(block, letzter, aus_);
+    rest_.assign(block.substr(block.size() - warten));
+  } else {
+    rest_.append(block);
+    warten = seite_.Umwandeln(rest_, letzter, aus_);
+    rest_.erase(0, rest_.size() - warten);
+  }
+  fertig_ = fertig_ || letzter;
+  return !fertig_;
+}
+
+void KopfSuche::Tag(std::string_view name, bool endTag, const Meta* meta) {
+  if (fertig_) return;
+  if (meta != nullptr) {
+    // As the tree builder reads a meta in the head: charset first.
+    std::optional<Kodierung> k;
+    if (meta->charset != nullptr) k = KodierungVonName(*meta->charset);
+    if (!k && meta->httpEquiv != nullptr && meta->content != nullptr &&
+        GleichOhneFall(*meta->httpEquiv, "content-type")) {
+      const auto satz = ZeichensatzImInhalt(*meta->content);
+      if (satz) k = KodierungVonName(*satz);
+    }
+    if (k) {
+      ergebnis_ = k;
+      fertig_ = true;
+      return;
+    }
+  }
+  // The tags that keep a browser looking: those of the head. Text does
+  // not end the search, nor comments.
+  static constexpr std::string_view kKopf[] = {"base", "link", "meta", "noscript", "object", "script", "style", "title"};
+  if (std::find(std::begin(kKopf), std::end(kKopf), name) != std::end(kKopf)) return;
+  if (!endTag && (name == "html" || name == "head")) return;
+  fertig_ = true;
+}
+
+std::optional<Kodierung> SeitenKodierung(std::string_view anfang, bool ganz,
+                                         const std::function<void(KopfSuche&)>& weiter) {
+  if (const auto k = MetaZeichensatz(anfang)) return k;
+  KopfSuche suche;
+  if (suche.Weiter(anfang, ganz) && weiter) weiter(suche);
+  return suche.Ergebnis();
 }
 
 }  // namespace umlautix::cli

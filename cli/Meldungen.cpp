@@ -87,8 +87,9 @@ std::string Meldung(const TextdateiFehler& fehler, const std::string& pfad) {
 
 std::string WortlautHinweis(const std::string& pfad, Kodierung kodierung) {
   return Benannt(pfad) +
-         " enth\xC3\xA4lt in Skripten, Styles, Kommentaren oder Tags Zeichen au\xC3\x9F" "erhalb von "
-         "ASCII, die nicht umgewandelt werden; damit sie bei jedem Server richtig erscheinen, sollte "
+         " enth\xC3\xA4lt Zeichen au\xC3\x9F" "erhalb von ASCII, wo nichts umgewandelt wird (in Tags, "
+         "Kommentaren, DOCTYPE, CDATA oder dem rohen Text von script, style, noscript, xmp, iframe, "
+         "noembed, noframes oder plaintext); damit sie bei jedem Server richtig erscheinen, sollte "
          "die Seite ihre Kodierung angeben: <meta charset=\"" +
          (kodierung == Kodierung::Utf8 ? "utf-8" : "windows-1252") + "\">.";
 }

@@ -6,6 +6,9 @@
 #include <initializer_list>
 #include <iterator>
 
+#include "Alle.h"
+#include "Entitaeten.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -56,6 +59,11 @@ namespace {
 using Z = Seite::Zustand;
 
 bool IstBuchstabe(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IstZiffer(char c) { return c >= '0' && c <= '9'; }
+bool IstAlnum(char c) { return IstBuchstabe(c) || IstZiffer(c); }
+int HexWert(char c) {
+  return IstZiffer(c) ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+}
 char Klein(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 // The input stream turns CR into LF before the tokenizer sees it.
 // What ends a name in a tag, looked up at every byte of one.
@@ -148,6 +156,8 @@ enum Eigenschaft : std::uint32_t {
   kFont = 1 << 13,
   kPoderBr = 1 << 14,  // their end tags leave SVG and MathML as well
   kTabellenteil = 1 << 15,  // outside a table the tree builder drops it
+  kKeinFrameset = 1 << 16,  // its start tag rules out a frameset
+  kKopf = 1 << 17,          // its start tag leaves the body unmade
 };
 
 struct Eintrag {
@@ -158,33 +168,33 @@ struct Eintrag {
 constexpr Eintrag kElemente[] = {
     {"a", kFormat},
     {"address", kBlock},
-    {"applet", kFormat | kGrenze},
-    {"area", kKeinInhalt | kBesonders},
+    {"applet", kFormat | kGrenze | kKeinFrameset},
+    {"area", kKeinInhalt | kBesonders | kKeinFrameset},
     {"article", kBlock},
     {"aside", kBlock},
     {"b", kAusbruch | kFormat},
-    {"base", kKeinInhalt | kBesonders},
-    {"basefont", kKeinInhalt | kBesonders},
-    {"bgsound", kKeinInhalt | kBesonders},
+    {"base", kKeinInhalt | kBesonders | kKopf},
+    {"basefont", kKeinInhalt | kBesonders | kKopf},
+    {"bgsound", kKeinInhalt | kBesonders | kKopf},
     {"big", kAusbruch | kFormat},
     {"blockquote", kAusbruch | kBlock},
     {"body", kAusbruch | kKeinInhalt | kBesonders | kGeruest},
-    {"br", kAusbruch | kKeinInhalt | kBesonders | kPoderBr},
-    {"button", kBlock},
+    {"br", kAusbruch | kKeinInhalt | kBesonders | kPoderBr | kKeinFrameset},
+    {"button", kBlock | kKeinFrameset},
     {"caption", kGrenze | kTabellenteil},
     {"center", kAusbruch | kBlock},
     {"code", kAusbruch | kFormat},
     {"col", kKeinInhalt | kBesonders},
     {"colgroup", kBesonders | kTabellenteil},
-    {"dd", kAusbruch | kBlock},
+    {"dd", kAusbruch | kBlock | kKeinFrameset},
     {"details", kBlock},
     {"dialog", kBlock},
     {"dir", kBlock},
     {"div", kAusbruch | kBlock},
     {"dl", kAusbruch | kBlock},
-    {"dt", kAusbruch | kBlock},
+    {"dt", kAusbruch | kBlock | kKeinFrameset},
     {"em", kAusbruch | kFormat},
-    {"embed", kAusbruch | kKeinInhalt | kBesonders},
+    {"embed", kAusbruch | kKeinInhalt | kBesonders | kKeinFrameset},
     {"fieldset", kBlock},
     {"figcaption", kBlock},
     {"figure", kBlock},
@@ -192,75 +202,78 @@ constexpr Eintrag kElemente[] = {
     {"footer", kBlock},
     {"form", kBlock},
     {"frame", kKeinInhalt | kBesonders},
-    {"frameset", kBesonders},
+    // Opened only in place of the body, after which the stack matters no
+    // more (SeltenerTag); otherwise the tree builder ignores it.
+    {"frameset", kKeinInhalt | kBesonders},
     {"h1", kAusbruch | kBlock},
     {"h2", kAusbruch | kBlock},
     {"h3", kAusbruch | kBlock},
     {"h4", kAusbruch | kBlock},
     {"h5", kAusbruch | kBlock},
     {"h6", kAusbruch | kBlock},
-    {"head", kAusbruch | kKeinInhalt | kBesonders | kGeruest},
+    {"head", kAusbruch | kKeinInhalt | kBesonders | kGeruest | kKopf},
     {"header", kBlock},
     {"hgroup", kBlock},
-    {"hr", kAusbruch | kKeinInhalt | kBesonders},
-    {"html", kKeinInhalt | kGrenze | kGeruest},
+    {"hr", kAusbruch | kKeinInhalt | kBesonders | kKeinFrameset},
+    {"html", kKeinInhalt | kGrenze | kGeruest | kKopf},
     {"i", kAusbruch | kFormat},
-    {"iframe", kKeinInhalt | kBesonders | kRoh},
-    {"img", kAusbruch | kKeinInhalt | kBesonders},
+    {"iframe", kKeinInhalt | kBesonders | kRoh | kKeinFrameset},
+    {"image", kKeinInhalt | kBesonders | kKeinFrameset},  // read as img
+    {"img", kAusbruch | kKeinInhalt | kBesonders | kKeinFrameset},
     {"input", kKeinInhalt | kBesonders},
-    {"keygen", kKeinInhalt | kBesonders},
-    {"li", kAusbruch | kBlock},
-    {"link", kKeinInhalt | kBesonders},
-    {"listing", kAusbruch | kBlock},
+    {"keygen", kKeinInhalt | kBesonders | kKeinFrameset},
+    {"li", kAusbruch | kBlock | kKeinFrameset},
+    {"link", kKeinInhalt | kBesonders | kKopf},
+    {"listing", kAusbruch | kBlock | kKeinFrameset},
     {"main", kBlock},
-    {"marquee", kFormat | kGrenze},
+    {"marquee", kFormat | kGrenze | kKeinFrameset},
     {"math", kMath},
     {"menu", kAusbruch | kBlock},
-    {"meta", kAusbruch | kKeinInhalt | kBesonders},
+    {"meta", kAusbruch | kKeinInhalt | kBesonders | kKopf},
     {"nav", kBlock},
     {"nobr", kAusbruch | kFormat},
     {"noembed", kKeinInhalt | kBesonders | kRoh},
-    {"noframes", kKeinInhalt | kBesonders | kRoh},
-    {"noscript", kKeinInhalt | kBesonders | kRoh},
-    {"object", kFormat | kGrenze},
+    {"noframes", kKeinInhalt | kBesonders | kRoh | kKopf},
+    {"noscript", kKeinInhalt | kBesonders | kRoh | kKopf},
+    {"object", kFormat | kGrenze | kKeinFrameset},
     {"ol", kAusbruch | kBlock},
     {"p", kAusbruch | kBlock | kPoderBr},
     {"param", kKeinInhalt | kBesonders},
     {"plaintext", kKeinInhalt | kBesonders | kKlartext},
-    {"pre", kAusbruch | kBlock},
+    {"pre", kAusbruch | kBlock | kKeinFrameset},
     {"ruby", kAusbruch},
     {"s", kAusbruch | kFormat},
-    {"script", kKeinInhalt | kBesonders | kSkript},
+    {"script", kKeinInhalt | kBesonders | kSkript | kKopf},
     {"search", kBlock},
     {"section", kBlock},
-    {"select", kBesonders},
+    {"select", kBesonders | kKeinFrameset},
     {"small", kAusbruch | kFormat},
     {"source", kKeinInhalt | kBesonders},
     {"span", kAusbruch},
     {"strike", kAusbruch | kFormat},
     {"strong", kAusbruch | kFormat},
-    {"style", kKeinInhalt | kBesonders | kRoh},
+    {"style", kKeinInhalt | kBesonders | kRoh | kKopf},
     {"sub", kAusbruch},
     {"summary", kBlock},
     {"sup", kAusbruch},
     {"svg", kSvg},
-    {"table", kAusbruch | kGrenze},
+    {"table", kAusbruch | kGrenze | kKeinFrameset},
     {"tbody", kBesonders | kTabellenteil},
     {"td", kGrenze | kTabellenteil},
-    {"template", kGrenze},
-    {"textarea", kKeinInhalt | kBesonders | kRc},
+    {"template", kGrenze | kKopf},
+    {"textarea", kKeinInhalt | kBesonders | kRc | kKeinFrameset},
     {"tfoot", kBesonders | kTabellenteil},
     {"th", kGrenze | kTabellenteil},
     {"thead", kBesonders | kTabellenteil},
-    {"title", kKeinInhalt | kBesonders | kRc},
+    {"title", kKeinInhalt | kBesonders | kRc | kKopf},
     {"tr", kBesonders | kTabellenteil},
     {"track", kKeinInhalt | kBesonders},
     {"tt", kAusbruch | kFormat},
     {"u", kAusbruch | kFormat},
     {"ul", kAusbruch | kBlock},
     {"var", kAusbruch},
-    {"wbr", kKeinInhalt | kBesonders},
-    {"xmp", kKeinInhalt | kBesonders | kRoh},
+    {"wbr", kKeinInhalt | kBesonders | kKeinFrameset},
+    {"xmp", kKeinInhalt | kBesonders | kRoh | kKeinFrameset},
 };
 
 std::uint64_t Wort(const char* p) {
@@ -330,7 +343,11 @@ constexpr std::size_t kTiefe = 1024;
 
 }  // namespace
 
-Seite::Seite(Umsetzer& umsetzer) : umsetzer_(&umsetzer), zustand_(Z::Daten) {
+SeiteZuTief::SeiteZuTief()
+    : std::runtime_error("Die Seite ist zu tief verschachtelt: mehr als " + std::to_string(kFremdeTiefe) +
+                         " Elemente stehen in SVG oder MathML ineinander offen. Sie bleibt, wie sie ist") {}
+
+Seite::Seite(Umsetzer& umsetzer) : umsetzer_(&umsetzer), zustand_(Z::Daten), kuerzenBei_(kTiefe) {
   gewacht_ = true;
   for (std::size_t a = 0; a < std::size(pruefungen_); ++a) {
     Wache wache;
@@ -413,6 +430,126 @@ bool Seite::Name::operator==(const Name& anderer) const {
   return laenge_ <= 8 ? Wort(daten_) == Wort(anderer.daten_) : GleicheBytes(daten_, anderer.daten_);
 }
 
+void Seite::Wertleser::Leeren() {
+  offen_.clear();
+  wert_.clear();
+}
+
+void Seite::Wertleser::Anhaengen(std::string_view bytes) {
+  wert_.append(bytes.substr(0, kLaenge - std::min(kLaenge, wert_.size())));
+}
+
+bool Seite::Wertleser::Ist(std::string_view name) const {
+  if (wert_.size() != name.size()) return false;
+  for (std::size_t k = 0; k < name.size(); ++k)
+    if (Klein(wert_[k]) != name[k]) return false;
+  return true;
+}
+
+namespace {
+
+// A character as a browser makes it of a numeric reference, in UTF-8.
+std::string ZeichenVonZahl(std::uint32_t zahl) {
+  char32_t z = zahl;
+  if (z == 0 || z > 0x10FFFF || (z >= 0xD800 && z <= 0xDFFF)) z = 0xFFFD;
+  if (z >= 0x80 && z <= 0x9F) z = AusWindows1252(static_cast<unsigned char>(z));
+  std::string aus;
+  if (z < 0x80) {
+    aus += static_cast<char>(z);
+  } else if (z < 0x800) {
+    aus += static_cast<char>(0xC0 | (z >> 6));
+    aus += static_cast<char>(0x80 | (z & 0x3F));
+  } else if (z < 0x10000) {
+    aus += static_cast<char>(0xE0 | (z >> 12));
+    aus += static_cast<char>(0x80 | ((z >> 6) & 0x3F));
+    aus += static_cast<char>(0x80 | (z & 0x3F));
+  } else {
+    aus += static_cast<char>(0xF0 | (z >> 18));
+    aus += static_cast<char>(0x80 | ((z >> 12) & 0x3F));
+    aus += static_cast<char>(0x80 | ((z >> 6) & 0x3F));
+    aus += static_cast<char>(0x80 | (z & 0x3F));
+  }
+  return aus;
+}
+
+// Eight significant digits make a number too large for a character in
+// either base.
+constexpr std::size_t kZiffern = 8;
+
+}  // namespace
+
+// `c` is a byte of the value, or kEnde where the value ends.
+void Seite::Wertleser::Zeichen(int c) {
+  if (offen_.empty()) {
+    if (c == '&')
+      offen_ = "&";
+    else if (c != kEnde && wert_.size() < kLaenge)
+      wert_ += static_cast<char>(c);
+    return;
+  }
+  if (offen_ == "&" && c == '#') {
+    offen_ += '#';
+    return;
+  }
+  if (offen_.size() > 1 && offen_[1] == '#') {
+    const bool hex = offen_.size() > 2 && (offen_[2] == 'x' || offen_[2] == 'X');
+    if (offen_.size() == 2 && (c == 'x' || c == 'X')) {
+      offen_ += static_cast<char>(c);
+      return;
+    }
+    const std::size_t ab = hex ? 3 : 2;
+    const char ch = static_cast<char>(c);
+    if (c != kEnde && (hex ? HexWert(ch) >= 0 : IstZiffer(ch))) {
+      if (offen_.size() == ab + 1 && offen_[ab] == '0')
+        offen_.back() = ch;  // a leading zero counts for nothing
+      else if (offen_.size() < ab + kZiffern)
+        offen_ += ch;
+      return;
+    }
+    if (offen_.size() == ab) {
+      // "&#" or "&#x" without a digit stands for itself.
+      Anhaengen(offen_);
+      offen_.clear();
+      Zeichen(c);
+      return;
+    }
+    std::uint32_t zahl = 0;
+    for (std::size_t k = ab; k < offen_.size(); ++k)
+      zahl = zahl * (hex ? 16 : 10) + static_cast<std::uint32_t>(HexWert(offen_[k]));
+    if (offen_.size() == ab + kZiffern) zahl = 0x110000;
+    Anhaengen(ZeichenVonZahl(zahl));
+    offen_.clear();
+    if (c != ';') Zeichen(c);
+    return;
+  }
+  // A name: up to one letter or digit more than the longest.
+  if (c != kEnde && IstAlnum(static_cast<char>(c)) && offen_.size() < 34) {
+    offen_ += static_cast<char>(c);
+    return;
+  }
+  const std::string lauf = offen_.substr(1);
+  const std::string text = c == kEnde ? lauf : lauf + static_cast<char>(c);
+  offen_.clear();
+  const Entitaet* treffer = nullptr;
+  const std::size_t laenge = lauf.empty() ? 0 : BenannteReferenz(text, &treffer);
+  // In a value, an old name without ";" stays before "=" or a letter or
+  // digit.
+  if (laenge == 0 || (text[laenge - 1] != ';' && laenge < text.size() &&
+                      (text[laenge] == '=' || IstAlnum(text[laenge])))) {
+    Anhaengen("&");
+    Anhaengen(lauf);
+    Zeichen(c);
+    return;
+  }
+  Anhaengen(treffer->utf8);
+  if (laenge <= lauf.size()) {
+    Anhaengen(std::string_view(lauf).substr(laenge));
+    Zeichen(c);
+  }
+}
+
+void Seite::Wertleser::Ende() { Zeichen(kEnde); }
+
 bool Seite::FremderInhalt() const { return !offen_.empty() && offen_.back().raum != Raum::Html; }
 
 bool Seite::HtmlHier() const {
@@ -441,10 +578,19 @@ void Seite::Protokollieren(bool nichtAscii) {
   ereignisse_.clear();
   protokoll_ = true;
   wortlautNichtAscii_ = nichtAscii;
+  // Pieces are taken over only where no frameset may come.
+  koerper_ = true;
+  framesetOk_ = false;
+  Rahmen();
+}
+
+void Seite::Beobachten(Kopfbeobachter* beobachter) {
+  beobachter_ = beobachter;
+  Rahmen();
 }
 
 bool Seite::Neutral() const {
-  if (zustand_ != Z::Daten) return false;
+  if (zustand_ != Z::Daten || frameset_ || textSehen_) return false;
   for (const Element& e : offen_)
     if (e.raum != Raum::Html) return false;
   return true;
@@ -473,19 +619,39 @@ void Seite::Fortsetzen(const Seite& stueck) {
   selbstSchliessend_ = stueck.selbstSchliessend_;
   fontAttribut_ = stueck.fontAttribut_;
   kodierungHtml_ = stueck.kodierungHtml_;
+  typVersteckt_ = stueck.typVersteckt_;
   attributeMerken_ = stueck.attributeMerken_;
   wortlautNichtAscii_ = wortlautNichtAscii_ || stueck.wortlautNichtAscii_;
+  ziel_ = stueck.ziel_;
+  gesehen_ = stueck.gesehen_;
   tagName_ = stueck.tagName_;
   attributName_ = stueck.attributName_;
-  attributWert_ = stueck.attributWert_;
+  wert_ = stueck.wert_;
   endName_ = stueck.endName_;
 }
 
 void Seite::Oeffnen(Element element) {
   if (element.raum != Raum::Html) fremdGesehen_ = true;
-  if (offen_.size() >= kTiefe) offen_.erase(offen_.begin(), offen_.begin() + kTiefe / 2);
+  if (offen_.size() >= kuerzenBei_) Kuerzen();
   offen_.push_back(std::move(element));
   hoechsterStapel_ = std::max(hoechsterStapel_, offen_.size());
+}
+
+// Only a long run of HTML elements at the bottom is let go, down to half a
+// kTiefe: from the first SVG or MathML element on, and the few HTML ones
+// below it, an element stays until its end tag or one of an element below
+// closes it, as in the tree builder.
+__attribute__((noinline)) void Seite::Kuerzen() {
+  std::size_t html = 0;
+  while (html < offen_.size() && offen_[html].raum == Raum::Html) ++html;
+  const std::size_t weg = html < kTiefe / 2 ? 0 : std::min(html, offen_.size() - kTiefe / 2);
+  offen_.erase(offen_.begin(), offen_.begin() + static_cast<std::ptrdiff_t>(weg));
+  if (offen_.size() >= kFremdeTiefe) {
+    if (!protokoll_) throw SeiteZuTief();
+    // A piece whose probe met SVG or MathML is read again (FremdGesehen).
+    offen_.erase(offen_.begin(), offen_.begin() + static_cast<std::ptrdiff_t>(offen_.size() / 2));
+  }
+  kuerzenBei_ = std::min(std::max(kTiefe, 2 * offen_.size()), kFremdeTiefe);
 }
 
 void Seite::EndTagFertig() {
@@ -523,6 +689,7 @@ void Seite::EndTagFertig() {
 
 void Seite::TagFertig() {
   zustand_ = Z::Daten;
+  if (selten_ && SeltenerTag()) return;
   if (endTag_) {
     // The end of raw text closes just the element that began it. Mostly
     // an end tag closes the element opened last.
@@ -544,6 +711,208 @@ void Seite::TagFertig() {
     return;
   }
   StartTagFertig(art);
+}
+
+void Seite::Rahmen() {
+  textSehen_ = !frameset_ && (!koerper_ || framesetOk_);
+  selten_ = frameset_ || textSehen_ || beobachter_ != nullptr;
+}
+
+void Seite::KeinFrameset() {
+  koerper_ = true;
+  framesetOk_ = false;
+  Rahmen();
+}
+
+__attribute__((noinline)) bool Seite::SeltenerTag() {
+  if (beobachter_ != nullptr) {
+    if (!endTag_ && tagName_ == "meta") {
+      auto wert = [&](Ziel ziel, const std::string& w) {
+        return gesehen_ & (1u << static_cast<unsigned>(ziel)) ? &w : nullptr;
+      };
+      const Kopfbeobachter::Meta meta{wert(Ziel::Charset, metaWerte_[0]), wert(Ziel::Content, metaWerte_[1]),
+                                      wert(Ziel::HttpEquiv, metaWerte_[2])};
+      beobachter_->Tag(tagName_.Sicht(), false, &meta);
+    } else {
+      beobachter_->Tag(tagName_.Sicht(), endTag_, nullptr);
+    }
+  }
+  if (frameset_) {
+    // Only noframes still switches the tokenizer, to raw text.
+    if (!endTag_ && tagName_ == "noframes") {
+      endName_ = tagName_;
+      zustand_ = Z::RohText;
+    }
+    return true;
+  }
+  if (!textSehen_) return false;
+  const std::uint32_t art = EigenschaftenVon(tagName_.Sicht());
+  if (endTag_) {
+    // "</br>" is read as "<br>"; "</body>" and "</html>" before the body
+    // make it.
+    if (tagName_ == "br") {
+      KeinFrameset();
+    } else if (tagName_ == "body" || tagName_ == "html") {
+      koerper_ = true;
+      Rahmen();
+    }
+    return false;
+  }
+  // In SVG or MathML a tag opens an element of theirs, and the body is
+  // there already.
+  if (!HtmlHier() && !(art & kAusbruch) && !((art & kFont) && fontAttribut_)) return false;
+  if (tagName_ == "frameset") {
+    // In a template the tree builder ignores it.
+    for (const Element& e : offen_)
+      if (e.raum == Raum::Html && e.name == "template") return false;
+    if (koerper_ && !framesetOk_) return false;
+    frameset_ = true;
+    offen_.clear();
+    Rahmen();
+    return true;
+  }
+  if (art & kKopf) {
+    if (tagName_ == "template") {
+      framesetOk_ = false;
+      Rahmen();
+    }
+    return false;
+  }
+  koerper_ = true;
+  if ((art & kKeinFrameset) || tagName_ == "body" || (tagName_ == "input" && !typVersteckt_)) framesetOk_ = false;
+  Rahmen();
+  return false;
+}
+
+// Text that is not white space makes the body and rules out a frameset. A
+// reference counts as what it stands for: "&#32;", "&Tab;" are white
+// space. NUL makes the body and is dropped.
+__attribute__((noinline)) void Seite::TextSehen(std::string_view b, std::size_t von, std::size_t bis, bool ende) {
+  enum : std::uint8_t { kKeine, kUnd, kRaute, kHex, kDezimalZiffern, kHexZiffern, kName };
+  auto leer = [](std::uint32_t z) { return z == 9 || z == 10 || z == 12 || z == 13 || z == 32; };
+  std::size_t k = von;
+  while (k < bis && textSehen_) {
+    const char c = b[k];
+    switch (textRef_) {
+      case kKeine:
+        if (c == '&') {
+          textRef_ = kUnd;
+        } else if (c == '\0') {
+          koerper_ = true;
+          Rahmen();
+        } else if (!IstLeer(c)) {
+          KeinFrameset();
+        }
+        break;
+      case kUnd:
+        if (c == '#') {
+          textRef_ = kRaute;
+        } else if (IstBuchstabe(c)) {
+          textRef_ = kName;
+          textName_[0] = c;
+          textZahl_ = 1;
+        } else {
+          KeinFrameset();  // the "&" stands for itself
+        }
+        break;
+      case kRaute:
+        if (c == 'x' || c == 'X') {
+          textRef_ = kHex;
+        } else if (IstZiffer(c)) {
+          textRef_ = kDezimalZiffern;
+          textZahl_ = static_cast<std::uint32_t>(c - '0');
+        } else {
+          KeinFrameset();
+        }
+        break;
+      case kHex:
+        if (HexWert(c) < 0) {
+          KeinFrameset();
+        } else {
+          textRef_ = kHexZiffern;
+          textZahl_ = static_cast<std::uint32_t>(HexWert(c));
+        }
+        break;
+      case kDezimalZiffern:
+      case kHexZiffern: {
+        const std::uint32_t basis = textRef_ == kHexZiffern ? 16 : 10;
+        const int ziffer = basis == 16 ? HexWert(c) : IstZiffer(c) ? c - '0' : -1;
+        if (ziffer >= 0) {
+          textZahl_ = std::min<std::uint32_t>(textZahl_ * basis + static_cast<std::uint32_t>(ziffer), 0x110000);
+          break;
+        }
+        textRef_ = kKeine;
+        if (!leer(textZahl_)) {
+          KeinFrameset();
+        } else if (c != ';') {
+          continue;  // c is read on its own
+        }
+        break;
+      }
+      case kName:
+        if (IstAlnum(c) && textZahl_ < 7) {
+          textName_[textZahl_++] = c;
+          break;
+        }
+        if (c == ';' && (std::string_view(textName_, textZahl_) == "Tab" ||
+                         std::string_view(textName_, textZahl_) == "NewLine")) {
+          textRef_ = kKeine;
+        } else {
+          KeinFrameset();
+        }
+        break;
+    }
+    if (!textSehen_) textRef_ = kKeine;
+    ++k;
+  }
+  if (ende && textRef_ != kKeine) {
+    if (!((textRef_ == kDezimalZiffern || textRef_ == kHexZiffern) && leer(textZahl_))) KeinFrameset();
+    textRef_ = kKeine;
+  }
+}
+
+__attribute__((noinline)) bool Seite::AttributeMerken() {
+  const std::string_view name = tagName_.Sicht();
+  const bool merken = name == "font" || name == "annotation-xml" || (beobachter_ != nullptr && name == "meta") ||
+                      (textSehen_ && name == "input");
+  ziel_ = Ziel::Keins;
+  return merken;
+}
+
+// The first attribute of a name counts; a later one of the same name is
+// dropped.
+void Seite::NameFertig() {
+  ziel_ = Ziel::Keins;
+  const std::string_view tag = tagName_.Sicht(), name = attributName_.Sicht();
+  Ziel ziel = Ziel::Keins;
+  if (tag == "annotation-xml" && name == "encoding")
+    ziel = Ziel::Kodierung;
+  else if (tag == "input" && name == "type")
+    ziel = Ziel::Typ;
+  else if (tag == "meta")
+    ziel = name == "charset" ? Ziel::Charset : name == "content" ? Ziel::Content
+                                             : name == "http-equiv" ? Ziel::HttpEquiv : Ziel::Keins;
+  const auto bit = static_cast<std::uint8_t>(1u << static_cast<unsigned>(ziel));
+  if (ziel == Ziel::Keins || (gesehen_ & bit)) return;
+  gesehen_ |= bit;
+  ziel_ = ziel;
+  wert_.Leeren();
+  // Present without a value, it has the empty one.
+  WertFertig();
+  ziel_ = ziel;
+}
+
+void Seite::WertFertig() {
+  wert_.Ende();
+  switch (ziel_) {
+    case Ziel::Keins: break;
+    case Ziel::Kodierung: kodierungHtml_ = wert_.Ist("text/html") || wert_.Ist("application/xhtml+xml"); break;
+    case Ziel::Typ: typVersteckt_ = wert_.Ist("hidden"); break;
+    case Ziel::Charset: metaWerte_[0] = wert_.Wert(); break;
+    case Ziel::Content: metaWerte_[1] = wert_.Wert(); break;
+    case Ziel::HttpEquiv: metaWerte_[2] = wert_.Wert(); break;
+  }
+  ziel_ = Ziel::Keins;
 }
 
 __attribute__((noinline)) void Seite::Merken() {
@@ -666,13 +1035,19 @@ std::size_t Seite::Umwandeln(std::string_view b, bool letzter, std::string& aus)
           if (v != Vergleich::Nein) break;
           ++j;
         }
+        // Text of a page that may still become a frameset is looked at.
         if (j == n) {
           const std::size_t weiter = lauf(i, n, art, letzter);
+          if (daten && textSehen_) TextSehen(b, i, weiter, letzter);
           if (!letzter) return warten(weiter);
           i = n;
           break;
         }
-        if (v == Vergleich::Offen) return warten(lauf(i, j, art, false));
+        if (v == Vergleich::Offen) {
+          const std::size_t weiter = lauf(i, j, art, false);
+          if (daten && textSehen_) TextSehen(b, i, weiter, false);
+          return warten(weiter);
+        }
         lauf(i, j, art, true);
         if (!daten) {
           endTag_ = rohEnde_ = true;
@@ -681,8 +1056,10 @@ std::size_t Seite::Umwandeln(std::string_view b, bool letzter, std::string& aus)
           i = j + 2 + endName_.Sicht().size();
           break;
         }
+        if (textSehen_) TextSehen(b, i, j, true);
         const char d = b[j + 1];
-        selbstSchliessend_ = fontAttribut_ = kodierungHtml_ = rohEnde_ = false;
+        selbstSchliessend_ = fontAttribut_ = kodierungHtml_ = typVersteckt_ = rohEnde_ = false;
+        gesehen_ = 0;
         tagName_.Leeren();
         if (IstBuchstabe(d)) {
           endTag_ = false;
@@ -823,11 +1200,16 @@ std::size_t Seite::Umwandeln(std::string_view b, bool letzter, std::string& aus)
         tagName_.Anhaengen(b.data() + i, j - i);
         i = j;
         if (j == n) break;
-        attributeMerken_ = tagName_ == "font" || tagName_ == "annotation-xml";
         ++i;
         if (b[j] == '>') {
           TagFertig();
-        } else if (b[j] == '/') {
+          break;
+        }
+        // Only font, input, meta and annotation-xml have attributes that
+        // matter, and names of four, five or fourteen letters.
+        attributeMerken_ = !endTag_ && ((std::uint64_t{1} << tagName_.Laenge()) & ((1u << 4) | (1u << 5) | (1u << 14))) &&
+                           AttributeMerken();
+        if (b[j] == '/') {
           zustand_ = Z::SelbstSchliessend;
         } else {
           zustand_ = Z::VorAttributName;
@@ -888,8 +1270,10 @@ std::size_t Seite::Umwandeln(std::string_view b, bool letzter, std::string& aus)
         if (attributeMerken_) attributName_.Anhaengen(b.data() + i, j - i);
         i = j;
         if (j == n) break;
-        if (attributeMerken_ && tagName_ == "font" && Einer(attributName_.Sicht(), {"color", "face", "size"}))
-          fontAttribut_ = true;
+        if (attributeMerken_) {
+          if (tagName_ == "font" && Einer(attributName_.Sicht(), {"color", "face", "size"})) fontAttribut_ = true;
+          NameFertig();
+        }
         if (b[j] == '=') {
           zustand_ = Z::VorAttributWert;
           ++i;
@@ -918,7 +1302,6 @@ std::size_t Seite::Umwandeln(std::string_view b, bool letzter, std::string& aus)
         break;
 
       case Z::VorAttributWert:
-        attributWert_.clear();
         laufAnfang_ = true;
         if (IstLeer(c)) {
           ++i;
@@ -952,15 +1335,13 @@ std::size_t Seite::Umwandeln(std::string_view b, bool letzter, std::string& aus)
         // End tags keep their attributes out of the page: they stay as
         // they are.
         const std::size_t weiter = endTag_ ? j : lauf(i, j, art, ende);
-        if (attributeMerken_ && attributName_ == "encoding" && attributWert_.size() < 32)
-          for (std::size_t k = i; k < weiter; ++k) attributWert_ += Klein(b[k]);
+        if (attributeMerken_ && ziel_ != Ziel::Keins) wert_.Weiter(b.substr(i, weiter - i));
         if (j == n) {
           if (!letzter) return warten(weiter);
           i = n;
           break;
         }
-        if (attributeMerken_ && attributName_ == "encoding" && tagName_ == "annotation-xml")
-          kodierungHtml_ = attributWert_ == "text/html" || attributWert_ == "application/xhtml+xml";
+        if (attributeMerken_ && ziel_ != Ziel::Keins) WertFertig();
         if (zustand_ == Z::WertOhne) {
           zustand_ = Z::VorAttributName;
           if (b[j] == '>') {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,6 +77,33 @@ class Umsetzer {
 
 constexpr std::size_t kUmsetzerRueckhalt = 40;
 
+// The tags of a page's head, for the search of the encoding it declares
+// (Erkennung.h): each tag's name, and for a meta start tag the values of
+// the attributes the tree builder looks at there, decoded, or nothing
+// where the tag has no such attribute.
+class Kopfbeobachter {
+ public:
+  struct Meta {
+    const std::string* charset;
+    const std::string* content;
+    const std::string* httpEquiv;
+  };
+  virtual ~Kopfbeobachter() = default;
+  virtual void Tag(std::string_view name, bool endTag, const Meta* meta) = 0;
+};
+
+// A page whose elements stand too deep inside SVG or MathML to be followed.
+class SeiteZuTief : public std::runtime_error {
+ public:
+  SeiteZuTief();
+};
+
+// How many open elements the scanner follows while SVG or MathML is open:
+// there every element counts until its end tag closes it. Without them a
+// page's open elements are trimmed, since paragraphs and list items left
+// open are closed by tags the scanner does not follow.
+constexpr std::size_t kFremdeTiefe = std::size_t{1} << 16;
+
 // The longest tail that Seite::Umwandeln holds back: the converter's and
 // the few bytes the tokenizer must see before it knows what a "<" opens.
 constexpr std::size_t kSeiteRueckhalt = kUmsetzerRueckhalt + 16;
@@ -83,8 +111,8 @@ constexpr std::size_t kSeiteRueckhalt = kUmsetzerRueckhalt + 16;
 // Reads a page as the WHATWG HTML tokenizer does, just far enough to know
 // where text and attribute values begin and end, and follows the tree
 // builder where it switches the tokenizer (script, style, title, textarea,
-// plaintext, ...; SVG and MathML). Fed block by block; keeps its state
-// from one block to the next.
+// plaintext, ...; SVG and MathML; a frameset, in which it does not). Fed
+// block by block; keeps its state from one block to the next.
 class Seite {
  public:
   explicit Seite(Umsetzer& umsetzer);
@@ -116,6 +144,10 @@ class Seite {
   bool FremdGesehen() const { return fremdGesehen_; }
   void Fortsetzen(const Seite& stueck);
 
+  // Reports every tag from here on to `beobachter`, or no longer with
+  // nullptr.
+  void Beobachten(Kopfbeobachter* beobachter);
+
   enum class Zustand : std::uint8_t;
 
  private:
@@ -128,6 +160,7 @@ class Seite {
     void Leeren() { *this = Name(); }
     void Anhaengen(const char* von, std::size_t anzahl);
     std::string_view Sicht() const { return {daten_, laenge_}; }
+    std::size_t Laenge() const { return laenge_; }
     bool operator==(const Name& anderer) const;
     bool operator==(std::string_view anderer) const { return Sicht() == anderer; }
     bool operator!=(std::string_view anderer) const { return Sicht() != anderer; }
@@ -148,6 +181,38 @@ class Seite {
     std::uint32_t eigenschaften;  // of an HTML element
   };
 
+  // An attribute's value as the tokenizer decodes its references, fed in
+  // pieces: for the few attributes whose values the tree builder looks at.
+  // Its first kLaenge bytes are kept, the characters of references as
+  // UTF-8.
+  class Wertleser {
+   public:
+    static constexpr std::size_t kLaenge = 1024;
+    void Leeren();
+    void Weiter(std::string_view stueck) {
+      for (const char c : stueck) Zeichen(static_cast<unsigned char>(c));
+    }
+    // The value ended: a reference still open is decided.
+    void Ende();
+    const std::string& Wert() const { return wert_; }
+    // `name` in ASCII letters of either case.
+    bool Ist(std::string_view name) const;
+
+   private:
+    static constexpr int kEnde = -1;
+    void Zeichen(int c);
+    void Anhaengen(std::string_view bytes);
+    // How far a reference at the end has come: "&" and up to 33 letters
+    // and digits, or "&#", "&#x" with its digits; leading zeros are not
+    // kept, nor digits past a number too large for a character.
+    std::string offen_;
+    std::string wert_;
+  };
+
+  // The attributes whose values are looked at: the first of each name on
+  // a tag counts, as in the tree builder.
+  enum class Ziel : std::uint8_t { Keins, Kodierung, Typ, Charset, Content, HttpEquiv };
+
   // A finished tag, as the tree builder needs it.
   struct Ereignis {
     Name name;
@@ -160,6 +225,17 @@ class Seite {
   void StartTagFertig(std::uint32_t art);
   void Merken();
   void EndTagFertig();
+  // Whether the attributes of the tag just named matter; readies them.
+  bool AttributeMerken();
+  void NameFertig();
+  void WertFertig();
+  // The tags that still matter to a frameset or to a Kopfbeobachter;
+  // true where the tag needs nothing more.
+  bool SeltenerTag();
+  void KeinFrameset();
+  void Rahmen();
+  void TextSehen(std::string_view block, std::size_t von, std::size_t bis, bool ende);
+  void Kuerzen();
   bool HtmlHier() const;
   bool FremderInhalt() const;
   bool TabelleOffen();
@@ -186,13 +262,34 @@ class Seite {
   bool selbstSchliessend_ = false;
   bool fontAttribut_ = false;    // color, face or size on the tag: font leaves SVG
   bool kodierungHtml_ = false;   // encoding="text/html" on annotation-xml
-  bool attributeMerken_ = false;  // the tag is one whose attribute names matter
+  bool typVersteckt_ = false;    // type="hidden" on input
+  bool attributeMerken_ = false;  // the tag is one whose attributes matter
   bool wortlautNichtAscii_ = false;
+  Ziel ziel_ = Ziel::Keins;      // the value being read counts
+  std::uint8_t gesehen_ = 0;     // Ziel bits of the attributes the tag had
   Name tagName_;
   Name attributName_;
-  std::string attributWert_;     // only as far as encoding= needs it
+  Wertleser wert_;
+  std::string metaWerte_[3];     // charset, content, http-equiv
   Name endName_;                 // the end tag that closes raw text or RCDATA
   std::vector<Element> offen_;  // the stack of open elements, roughly
+  std::size_t kuerzenBei_;      // Kuerzen() when offen_ is this long
+
+  // A <frameset> replaces the body unless the body has content that rules
+  // it out (frameset-ok); after it, the tree builder ignores every start
+  // tag but noframes, and the tokenizer stays in data. A probe for a piece
+  // starts where no frameset may come.
+  bool koerper_ = false;     // the tree builder has made the body
+  bool framesetOk_ = true;
+  bool frameset_ = false;
+  bool textSehen_ = true;    // text may still rule out a frameset
+  bool selten_ = true;       // TagFertig() asks SeltenerTag()
+  // A reference in text that may still stand for white space, which
+  // rules out nothing.
+  std::uint8_t textRef_ = 0;
+  std::uint32_t textZahl_ = 0;
+  char textName_[8] = {};
+  Kopfbeobachter* beobachter_ = nullptr;
   bool protokoll_ = false;
   bool fremdGesehen_ = false;    // an SVG or MathML element was opened
   bool untenGesucht_ = false;    // a look went past all this scanner opened

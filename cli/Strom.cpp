@@ -385,7 +385,8 @@ std::size_t OffeneFolge(std::string_view anfang) {
 }
 
 Kodierung KodierungErkennen(std::string_view anfang, bool ganz, bool metaBeachten,
-                            const std::function<bool(Utf8Pruefer&)>& rest) {
+                            const std::function<bool(Utf8Pruefer&)>& rest, bool seite,
+                            const std::function<void(KopfSuche&)>& kopf) {
   switch (BomAm(anfang)) {
     case Bom::Utf8: return Kodierung::Utf8;
     case Bom::Utf16oder32: throw KodierungFehler(kUtf16);
@@ -400,12 +401,15 @@ Kodierung KodierungErkennen(std::string_view anfang, bool ganz, bool metaBeachte
   }
   if (!gueltig) return Kodierung::Cp1252;
   if (pruefer.HatteMehrbyte()) return Kodierung::Utf8;
-  if (metaBeachten) return MetaZeichensatz(anfang).value_or(Kodierung::Cp1252);
+  if (metaBeachten)
+    return (seite ? SeitenKodierung(anfang, ganz, kopf) : MetaZeichensatz(anfang)).value_or(Kodierung::Cp1252);
   return Kodierung::Cp1252;
 }
 
-StromErgebnis Stroemen(int fd, const StromEinstellung& einstellung,
-                       const std::function<void(std::string_view)>& schreiben) {
+namespace {
+
+StromErgebnis Umwandeln(int fd, const StromEinstellung& einstellung,
+                        const std::function<void(std::string_view)>& schreiben) {
   // A piece is always longer than the longest tail a piece can leave, so
   // every round moves on.
   const std::size_t stueck =
@@ -456,7 +460,19 @@ StromErgebnis Stroemen(int fd, const StromEinstellung& einstellung,
     ergebnis.kodierung = *einstellung.kodierung;
   } else {
     std::function<bool(Utf8Pruefer&)> rest;
+    std::function<void(KopfSuche&)> kopf;
     if (datei) {
+      // A declaration in a long head is looked for in the rest as well.
+      kopf = [&](KopfSuche& suche) {
+        off_t stelle = ::lseek(fd, 0, SEEK_CUR);
+        if (stelle < 0) return;
+        Puffer puffer(stueck);
+        for (bool weiter = true; weiter;) {
+          const std::size_t m = LesenAb(fd, puffer.daten(), stueck, stelle);
+          stelle += static_cast<off_t>(m);
+          weiter = suche.Weiter(std::string_view(puffer.daten(), m), m < stueck);
+        }
+      };
       // A file can be read twice: the rest is checked now, and reading
       // goes on where it stopped. With -p, a beginning that changes in
       // either encoding that the rest may decide on needs no rest.
@@ -473,7 +489,7 @@ StromErgebnis Stroemen(int fd, const StromEinstellung& einstellung,
       };
     }
     ergebnis.kodierung = KodierungErkennen(std::string_view(buf.daten(), fuellung), eof,
-                                           einstellung.metaBeachten, rest);
+                                           einstellung.metaBeachten, rest, einstellung.seite, kopf);
     if (ergebnis.vorzeitig) return ergebnis;
   }
 
@@ -547,6 +563,17 @@ StromErgebnis Stroemen(int fd, const StromEinstellung& einstellung,
   }
   if (seite) ergebnis.wortlautNichtAscii = seite->WortlautNichtAscii();
   return ergebnis;
+}
+
+}  // namespace
+
+StromErgebnis Stroemen(int fd, const StromEinstellung& einstellung,
+                       const std::function<void(std::string_view)>& schreiben) {
+  try {
+    return Umwandeln(fd, einstellung, schreiben);
+  } catch (const SeiteZuTief& fehler) {
+    throw KodierungFehler(fehler.what());
+  }
 }
 
 }  // namespace umlautix::cli

@@ -56,11 +56,12 @@ struct StromErgebnis {
   bool vorzeitig = false;
   bool Geaendert() const { return gelesen != geschrieben || gleichLangGeaendert || vorzeitig; }
   // A page held bytes outside ASCII where nothing may change them: in a
-  // script, a style, a comment or a tag.
+  // tag, a comment, DOCTYPE, CDATA or raw text (Seite::WortlautNichtAscii).
   bool wortlautNichtAscii = false;
 };
 
-// An input in an encoding the lists cannot be applied to.
+// An input the filter refuses whole: in an encoding the lists cannot be
+// applied to, or a page it cannot follow (SeiteZuTief).
 class KodierungFehler : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -72,9 +73,13 @@ std::size_t OffeneFolge(std::string_view anfang);
 
 // The encoding of an input that begins with `anfang`. `ganz` says that
 // `anfang` is the whole input; otherwise `rest` (if given) checks the
-// remaining bytes for UTF-8 and says whether they are.
+// remaining bytes for UTF-8 and says whether they are. A page (`seite`)
+// follows a declaration in its head as well (SeitenKodierung), and `kopf`
+// (if given) feeds the search the bytes after `anfang`; other input
+// follows one only in its first 1024 bytes.
 Kodierung KodierungErkennen(std::string_view anfang, bool ganz, bool metaBeachten,
-                            const std::function<bool(Utf8Pruefer&)>& rest);
+                            const std::function<bool(Utf8Pruefer&)>& rest, bool seite = false,
+                            const std::function<void(KopfSuche&)>& kopf = {});
 
 // Reads fd to its end and hands the converted bytes piece by piece to
 // `schreiben`. A read error raises TextdateiFehler (Oeffnen).

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
+#include <limits>
 
 #include "TForm.h"
 #include "Wartecursor.h"
@@ -123,7 +124,13 @@ LangeArbeit::LangeArbeit(const QString& text) {
   dialog_->setWindowModality(Qt::ApplicationModal);
   dialog_->setAutoClose(false);
   dialog_->setAutoReset(false);
-  dialog_->setMinimumDuration(kAnzeigeNachMs);
+  // Qt's dialog shows itself as soon as it guesses the work will last
+  // longer than that, often after a tenth of a second; the dialog shows
+  // after the half second instead, unless the work was cancelled first.
+  dialog_->setMinimumDuration(std::numeric_limits<int>::max());
+  QTimer::singleShot(kAnzeigeNachMs, dialog_.get(), [d = dialog_.get()] {
+    if (!d->wasCanceled()) d->show();
+  });
   // Of a fixed size, which is also how window managers that take no hints
   // about the frame's buttons (openbox) leave out "maximise".
   dialog_->setFixedSize(dialog_->sizeHint());
@@ -164,21 +171,12 @@ bool LangeArbeit::Abgebrochen() const {
   return laufend && laufend->dialog_->wasCanceled();
 }
 
-void LangeArbeit::OhneAbbruch() {
-  LangeArbeit* laufend = gLaufend;
-  if (!laufend) return;
-  laufend->abbrechen_->setEnabled(false);
-}
-
 bool LangeArbeit::Laeuft() { return gLaufend != nullptr; }
 
 void LangeArbeit::Aufgeben() {
   if (!gLaufend) return;
-  gLaufend->aufgegeben_ = true;
   gLaufend->dialog_->cancel();
 }
-
-bool LangeArbeit::Aufgegeben() const { return gLaufend && gLaufend->aufgegeben_; }
 
 void LangeArbeit::Hinweisen(const QString& absatz) {
   if (!gLaufend) return;

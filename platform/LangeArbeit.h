@@ -29,15 +29,12 @@ class LangeArbeit {
   // event loop run. False once the user has cancelled.
   bool Schritt(qint64 erledigt, qint64 gesamt);
   bool Abgebrochen() const;
-  // From here on the work can no longer be undone: "Abbrechen" is greyed.
-  void OhneAbbruch();
 
   // Whether a long piece of work is running just now.
   static bool Laeuft();
-  // The program ends: the running work stops at its next step, also where
-  // it could no longer be cancelled, and is not finished.
+  // The program ends: the running work stops at its next step, as a
+  // cancel stops it, and is not finished.
   static void Aufgeben();
-  bool Aufgegeben() const;
   // Adds a paragraph to the progress dialog's text and shows the dialog.
   static void Hinweisen(const QString& absatz);
   // The progress dialog of the running work, shown or not yet; null when
@@ -49,7 +46,6 @@ class LangeArbeit {
   std::unique_ptr<QProgressDialog> dialog_;
   QPushButton* abbrechen_ = nullptr;  // owned by the dialog
   std::unique_ptr<Sperre> sperre_;
-  bool aufgegeben_ = false;
   double von_ = 0;
   double bis_ = 1;
 };

@@ -15,9 +15,12 @@ bool SitzungDarfEnden(bool interaktion) {
   // without interaction: it must not touch the document either.
   if (!haupt || !interaktion) return true;
   // Long work holds the document half way; the close query cannot run
-  // before it is over. The session end is refused, and the user told why:
-  // once the work is done or cancelled, the session can be ended again.
+  // before it is over. With nothing to lose there is nothing to ask: the
+  // work stops when the session ends, as without interaction. Otherwise
+  // the session end is refused, and the user told why: once the work is
+  // done or cancelled, the session can be ended again.
   if (LangeArbeit::Laeuft()) {
+    if (haupt->NichtsZuVerlieren && haupt->NichtsZuVerlieren()) return true;
     LangeArbeit::Hinweisen(QStringLiteral(
         "Die Sitzung wurde nicht beendet, weil diese Arbeit noch läuft.\n"
         "Bitte danach die Sitzung erneut beenden."));

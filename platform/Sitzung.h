@@ -16,9 +16,12 @@ namespace umlautix {
 //
 // Long work (LangeArbeit) that runs when the session ends is stopped at
 // once and the program ends without a question. Where the session manager
-// would let the program ask, the end of the session is refused instead,
-// and the progress dialog says why: the document is half way through the
-// work, and the close query can only run once the work is over.
+// would let the program ask and the main window has something to lose,
+// the end of the session is refused instead, and the progress dialog says
+// why: the document is half way through the work, and the close query can
+// only run once the work is over. With nothing to lose (an empty document
+// without a file, a file still loading into it) the work stops and the
+// program ends with the session.
 void SitzungBeitreten(QGuiApplication& app);
 
 // The program's answer when the session manager asks it to save its data:

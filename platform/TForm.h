@@ -48,6 +48,9 @@ class TForm : public QMainWindow {
 
   // The close query of the main window; CanClose comes in true.
   std::function<void(bool& CanClose)> OnCloseQuery;
+  // Whether the main window holds nothing that ending the program would
+  // lose; asked when the desktop session ends while long work runs.
+  std::function<bool()> NichtsZuVerlieren;
   // Runs whenever the window is hidden by the program or through its frame.
   std::function<void()> OnHide;
 

@@ -21,6 +21,7 @@ namespace umlautix {
 PlattformFehler KapazitaetsFehler();
 
 class LangeArbeit;
+class Neufassung;
 
 // The multi-line text field that holds the document. Outside this class
 // the text is Windows-1252 bytes with CR LF line breaks; inside, Qt holds
@@ -54,12 +55,14 @@ class TMemo : public QPlainTextEdit {
   // (CR LF line breaks) it returns the piece converted, so that converting
   // piece by piece gives what converting the whole text at once gives.
   using Umwandler = std::function<std::string(std::string_view)>;
-  // ErsetzeGanzenText(umwandeln(GanzerText())), in pieces for a large text.
-  // It may be cancelled while the text is converted, before the field
-  // changes; false then.
+  // ErsetzeGanzenText(umwandeln(GanzerText())), in pieces for a large text:
+  // the result goes into a new document, which the field takes over in one
+  // step once it is complete. Until then it may be cancelled; false then,
+  // and the field is exactly as it was, selection, caret, view and undo
+  // included.
   bool GanzenTextUmwandeln(const Umwandler& umwandeln);
   // ErsetzeSelektion(umwandeln(SelektierterText())); a large selection in
-  // pieces as above, cancellable while it is converted.
+  // pieces as above, the rest of the text copied around it.
   bool SelektionUmwandeln(const Umwandler& umwandeln);
 
   // Texts longer than this are replaced in pieces of about this size.
@@ -143,29 +146,25 @@ class TMemo : public QPlainTextEdit {
   void BreitenMessen() const;
   void SteuerzeichenSuchen(int position, int anzahl);
   void DokumentAnschliessen();
-  bool ErsetzeGanzenTextStueckweise(std::string_view text, LangeArbeit& arbeit);
-  bool SelektionStueckweiseUmwandeln(const Umwandler& umwandeln);
   // Display lines, in pieces with a step of arbeit after each when given.
   bool ZeilenSummieren(LangeArbeit* arbeit, int& zeilen) const;
-  // Where a piece of whole lines that begins at position anfang ends, at
-  // most at ende; and the text between two positions, line breaks as U+2029.
-  int StueckEndeImFeld(int anfang, int ende) const;
-  QString Ausschnitt(int von, int bis) const;
-  // Gives the pieces of the text to nimm, each whole lines, with a step of
-  // arbeit after each; false when cancelled.
-  bool StueckweiseLesen(LangeArbeit& arbeit,
-                        const std::function<void(std::string_view)>& nimm) const;
-  // Converts the text piece by piece, then replaces it by the result; the
-  // conversion may be cancelled, the replacement not.
-  bool StueckweiseUmwandeln(const Umwandler& umwandeln, bool nurWennGeaendert, bool caretAmEnde);
+  // The work in pieces on a large text (TMemoStueckweise.cpp).
+  bool ErsetzeGanzenTextStueckweise(std::string_view text, LangeArbeit& arbeit);
+  // Converts the text between the byte offsets anfang and ende, the rest
+  // copied around it, into a new document that then replaces the field's;
+  // when nothing changed and nurWennGeaendert, the field stays as it is.
+  // The caret ends after the converted part, or at the start.
+  bool StueckweiseUmwandeln(const Umwandler& umwandeln, std::size_t anfang, std::size_t ende,
+                            bool nurWennGeaendert, bool caretDahinter);
   // Replaces the whole text by the pieces naechstes puts into its argument
   // until it returns false; gesamt is their expected length in all. The
   // caret ends at the byte offset caret, in view, or at the start.
   bool Fuellen(const std::function<bool(std::string&)>& naechstes, std::size_t gesamt,
-               LangeArbeit& arbeit, bool abbrechbar, std::optional<std::size_t> caret);
-  // Shows doc in the hidden side view, as wide as the field, and returns
-  // that width (Fuellen).
-  int NebenansichtAnlegen(QTextDocument* doc);
+               LangeArbeit& arbeit, std::optional<std::size_t> caret);
+  // The field takes the new document over in one step, and lets its own go.
+  void Uebernehmen(Neufassung& neu, std::optional<std::size_t> caret);
+  // The hidden side view, made as wide as the field.
+  QPlainTextEdit& Nebenansicht();
   // Raises the capacity error when the selection, replaced by hinzu
   // characters (line breaks counted two), would make the text too long.
   void KapazitaetPruefen(std::size_t hinzu) const;

@@ -75,7 +75,7 @@ bool TMemo::Laden(const QString& pfad) {
       stueck.clear();
       return leser.Weiter(stueck, Stueckgroesse());
     };
-    return Fuellen(naechstes, leser.Groesse(), arbeit, true, std::nullopt);
+    return Fuellen(naechstes, leser.Groesse(), arbeit, std::nullopt);
   } catch (const TextdateiFehler& fehler) {
     throw Meldung(fehler, pfad);
   }

@@ -13,6 +13,7 @@ PAKETE=(
   xvfb xauth openbox xdotool wmctrl xclip imagemagick poppler-utils
   fortunes-de
   libgumbo-dev maint-guide-de debian-reference-de debian-faq-de
+  chromium python3
   locales-all
   x11-utils x11-xkb-utils desktop-file-utils
   libsm-dev libice-dev dbus-daemon

@@ -30,6 +30,7 @@ TProgrammfenster::TProgrammfenster()
   DialogSchliessen.OnTypeChange = [this] { DialogSchliessenTypeChange(nullptr); };
 
   OnCloseQuery = [this](bool& CanClose) { FormCloseQuery(this, CanClose); };
+  NichtsZuVerlieren = [this] { return Dokument.NichtsZuVerlieren(); };
   FormCreate(this);
 }
 

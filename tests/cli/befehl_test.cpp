@@ -262,9 +262,10 @@ TEST(Befehl, AllCharactersOutsideAsciiBecomeReferencesAndComeBackInTheirEncoding
   Anlegen(seiten / "seite.html", seite);
   Anlegen(seiten / "rein.htm", rein);
   const std::string hinweis =
-      kProgramm + "Datei \"seiten/seite.html\" enth\xC3\xA4lt in Skripten, Styles, Kommentaren oder Tags "
-      "Zeichen au\xC3\x9F" "erhalb von ASCII, die nicht umgewandelt werden; damit sie bei jedem Server "
-      "richtig erscheinen, sollte die Seite ihre Kodierung angeben: <meta charset=\"windows-1252\">.\n";
+      kProgramm + "Datei \"seiten/seite.html\" enth\xC3\xA4lt Zeichen au\xC3\x9F" "erhalb von ASCII, wo nichts "
+      "umgewandelt wird (in Tags, Kommentaren, DOCTYPE, CDATA oder dem rohen Text von script, style, "
+      "noscript, xmp, iframe, noembed, noframes oder plaintext); damit sie bei jedem Server richtig "
+      "erscheinen, sollte die Seite ihre Kodierung angeben: <meta charset=\"windows-1252\">.\n";
 
   Ergebnis e = Aufruf(ordner.Pfad(), {"-p", "-a", "-s", "seiten"});
   EXPECT_EQ(e.code, 1);

@@ -265,12 +265,31 @@ TEST(Kodierung, IsDecidedByBomThenUtf8ValidityThenMetaCharset) {
       {"ASCII HTML, meta latin1", "<meta charset=iso-8859-1>", true, Kodierung::Cp1252},
       {"ASCII HTML, no meta", "<p>&auml;</p>", true, Kodierung::Cp1252},
       {"ASCII text with meta", "<meta charset=utf-8>", false, Kodierung::Cp1252},
-      {"ASCII HTML, meta after 1024 bytes", std::string(1024, ' ') + "<meta charset=utf-8>", true,
-       Kodierung::Cp1252},
+      // The prescan of the first 1024 bytes passes over comments and reads
+      // attributes whole; a meta needs charset, or http-equiv with content.
+      {"ASCII HTML, meta in a comment", "<!-- <meta charset=utf-8> -->", true, Kodierung::Cp1252},
+      {"ASCII HTML, charset in another attribute", "<meta name=\"charset=utf-8\" content=\"charset=utf-8\">",
+       true, Kodierung::Cp1252},
+      {"ASCII HTML, a failing label, then one", "<meta charset=\" \"><meta charset=utf-8>", true, Kodierung::Utf8},
+      {"ASCII HTML, UTF-16 declared means UTF-8", "<meta charset=utf-16le>", true, Kodierung::Utf8},
+      // After it, a declaration counts where the parser meets it in the
+      // head: not in a script, not after the first tag of the body.
+      {"ASCII HTML, meta after 1024 bytes of white space", std::string(1024, ' ') + "<meta charset=utf-8>", true,
+       Kodierung::Utf8},
+      {"ASCII HTML, late meta after a title, a style and text",
+       "<html><head><title>" + std::string(1100, 'T') + "</title><style>p{}</style>Hallo "
+       "<META http-equiv=content-type content='text/html;charset=utf&#45;8'>",
+       true, Kodierung::Utf8},
+      {"ASCII HTML, late meta after </head>", "<head><title>" + std::string(1100, 'T') + "</title></head>"
+       "<meta charset=utf-8>", true, Kodierung::Cp1252},
+      {"ASCII HTML, late meta in the body", "<title>" + std::string(1100, 'T') + "</title><p><meta charset=utf-8>",
+       true, Kodierung::Cp1252},
+      {"ASCII HTML, late meta in a script", "<script>" + std::string(1100, ' ') +
+       "document.write('<meta charset=utf-8>')</script>", true, Kodierung::Cp1252},
       {"multi-byte beats meta", "<meta charset=windows-1252>\xC3\xA4", true, Kodierung::Utf8},
   };
   for (const auto& fall : faelle)
-    EXPECT_EQ(KodierungErkennen(fall.anfang, true, fall.html, {}), fall.erwartet) << fall.name;
+    EXPECT_EQ(KodierungErkennen(fall.anfang, true, fall.html, {}, fall.html), fall.erwartet) << fall.name;
   EXPECT_THROW(KodierungErkennen("\xFF\xFEG\0", true, false, {}), KodierungFehler);
   EXPECT_THROW(KodierungErkennen("\xFE\xFF\0G", true, false, {}), KodierungFehler);
   EXPECT_THROW(KodierungErkennen(std::string_view("\0\0\xFE\xFF\0\0\0G", 8), true, false, {}),
@@ -500,6 +519,33 @@ TEST(Stroemen, AFileIsJudgedWholeEvenBeyondTheFirstBlock) {
   Datei utf8("\xEF\xBB\xBF" + std::string(5000, 'a') + "\xC3\xA4");
   EXPECT_EQ(Strom(utf8.fd(), e, &ergebnis), "\xEF\xBB\xBF" + std::string(5000, 'a') + "&auml;");
   EXPECT_EQ(ergebnis.kodierung, Kodierung::Utf8);
+}
+
+// A pure-ASCII page whose head declares UTF-8 after its first 1024 bytes, and
+// after the first block: backwards, its references become UTF-8, as a
+// browser reads the page when the server names no encoding. Past the head
+// the declaration counts for nothing, nor in standard input read as text.
+TEST(Stroemen, APageFollowsADeclarationLateInItsHead) {
+  const std::string kopf = "<html><head><title>" + std::string(1120, 'T') + "</title>";
+  const struct {
+    bool seite;
+    const char* davor;  // in front of the declaration
+    Kodierung erwartet;
+  } faelle[] = {{true, "", Kodierung::Utf8}, {true, "</head>", Kodierung::Cp1252}, {false, "", Kodierung::Cp1252}};
+  for (const auto& fall : faelle) {
+    StromEinstellung e;
+    e.liste = Liste::Rueck;
+    e.alle = e.metaBeachten = true;
+    e.seite = fall.seite;
+    e.stueck = 64;
+    const std::string seite = kopf + fall.davor + "<meta charset=\"utf-8\"><p>&auml; &euro;</p>";
+    const std::string erwartet = kopf + fall.davor + "<meta charset=\"utf-8\"><p>" +
+                                 (fall.erwartet == Kodierung::Utf8 ? "\xC3\xA4 \xE2\x82\xAC" : "\xE4 \x80") + "</p>";
+    Datei datei(seite);
+    StromErgebnis ergebnis;
+    EXPECT_EQ(Strom(datei.fd(), e, &ergebnis), erwartet) << fall.seite << fall.davor;
+    EXPECT_EQ(ergebnis.kodierung, fall.erwartet) << fall.seite << fall.davor;
+  }
 }
 
 // A large file is checked in pieces side by side, each from the start of a

@@ -408,8 +408,91 @@ const Falle kFallen[] = {
      "<title><&#47;title>&lt;/title>\xE4</title>", Kodierung::Cp1252, false, true},
 };
 
+std::string Tief(const char* vorn, const char* element, int tiefe, const char* hinten) {
+  std::string s = vorn;
+  for (int k = 0; k < tiefe; ++k) s += element;
+  return s + hinten;
+}
+
+// Where a tree builder ignores a start tag, and where it decides by an
+// attribute's decoded value or by elements far down its stack.
+const Falle kBaumFallen[] = {
+    {"in a frameset, start tags but noframes are ignored", Liste::OhneKlammer,
+     "<frameset><title><!-- </title> \xE4 --><script><!-- </script> \xE4 --><noframes>\xE4<!--</noframes>\xE4-->",
+     "<frameset><title><!-- </title> \xE4 --><script><!-- </script> \xE4 --><noframes>\xE4<!--</noframes>&auml;-->"},
+    {"and after it", Liste::OhneKlammer,
+     "<frameset></frameset><style><!-- </style> \xE4 --></html><xmp><!-- </xmp> \xE4 -->",
+     "<frameset></frameset><style><!-- </style> \xE4 --></html><xmp><!-- </xmp> \xE4 -->"},
+    {"in a frameset backwards", Liste::Rueck,
+     "<frameset><textarea><!-- </textarea> &auml; --><iframe><!-- </iframe> &auml; -->",
+     "<frameset><textarea><!-- </textarea> &auml; --><iframe><!-- </iframe> &auml; -->"},
+    {"in a frameset with -m", Liste::MitKlammer,
+     "<frameset><title><!-- </title> --><p>\xE4</p><plaintext><!-- a -->",
+     "<frameset><title><!-- </title> --><p>&auml;</p><plaintext><!-- a -->"},
+    {"a frameset after white space, references to it and a div", Liste::OhneKlammer,
+     " &#32;&#x9;&Tab;&NewLine;&#0010\n<div><frameset><title><!-- </title> \xE4 -->",
+     " &#32;&#x9;&Tab;&NewLine;&#0010\n<div><frameset><title><!-- </title> \xE4 -->"},
+    {"a frameset after a hidden input", Liste::OhneKlammer,
+     "<input type=\"HIDDEN\" type=text><frameset><title><!-- </title> \xE4 -->",
+     "<input type=\"HIDDEN\" type=text><frameset><title><!-- </title> \xE4 -->"},
+    {"no frameset after text, a reference to a letter or an input", Liste::OhneKlammer,
+     "x<frameset><title>\xE4</title>&#33;<frameset><title>\xE4</title>",
+     "x<frameset><title>&auml;</title>&#33;<frameset><title>&auml;</title>"},
+    {"no frameset after an input that is not hidden", Liste::OhneKlammer,
+     "<input type=text type=hidden><frameset><title>\xE4</title>",
+     "<input type=text type=hidden><frameset><title>&auml;</title>"},
+    {"no frameset after <body>", Liste::OhneKlammer,
+     "<body><frameset><title>\xE4</title></body><frameset><title>\xE4</title>",
+     "<body><frameset><title>&auml;</title></body><frameset><title>&auml;</title>"},
+    {"nor after </br>, which is <br>", Liste::OhneKlammer, "</br><frameset><title>\xE4</title>",
+     "</br><frameset><title>&auml;</title>", Kodierung::Cp1252, true},
+    {"an ignored frameset is no element: its end tag closes nothing", Liste::OhneKlammer,
+     "<p>x</p><frameset><svg></frameset><title><!--</title>\xE4-->",
+     "<p>x</p><frameset><svg></frameset><title><!--</title>\xE4-->"},
+    {"annotation-xml: the value of encoding decoded", Liste::OhneKlammer,
+     "<math><annotation-xml encoding=\"text&#47;html\"><style>\xE4</style></annotation-xml>"
+     "<annotation-xml encoding=TEXT&sol;HTML><style>\xE4</style></annotation-xml>"
+     "<annotation-xml encoding='application&#x2f;xhtml+xml'><style>\xE4</style></annotation-xml></math>",
+     "<math><annotation-xml encoding=\"text&#47;html\"><style>\xE4</style></annotation-xml>"
+     "<annotation-xml encoding=TEXT&sol;HTML><style>\xE4</style></annotation-xml>"
+     "<annotation-xml encoding='application&#x2f;xhtml+xml'><style>\xE4</style></annotation-xml></math>"},
+    {"annotation-xml: the first encoding counts", Liste::OhneKlammer,
+     "<math><annotation-xml encoding=\"text/html\" encoding=\"x\"><style>\xE4</style></annotation-xml>"
+     "<annotation-xml encoding=\"x\" encoding=\"text/html\"><style>\xE4</style></annotation-xml>"
+     "<annotation-xml encoding=\"text/html&amp\"><style>\xE4</style></annotation-xml></math>",
+     "<math><annotation-xml encoding=\"text/html\" encoding=\"x\"><style>\xE4</style></annotation-xml>"
+     "<annotation-xml encoding=\"x\" encoding=\"text/html\"><style>&auml;</style></annotation-xml>"
+     "<annotation-xml encoding=\"text/html&amp\"><style>&auml;</style></annotation-xml></math>"},
+    {"1,100 elements deep in SVG", Liste::OhneKlammer,
+     Tief("<svg>", "<g>", 1100, "</svg><style>\xE4</style>"),
+     Tief("<svg>", "<g>", 1100, "</svg><style>\xE4</style>")},
+    {"1,100 elements deep in SVG, closed by an HTML end tag below", Liste::OhneKlammer,
+     Tief("<span><svg>", "<g>", 1100, "</span><style>\xE4</style>"),
+     Tief("<span><svg>", "<g>", 1100, "</span><style>\xE4</style>")},
+    {"but not past a MathML text integration point", Liste::OhneKlammer,
+     Tief("<span><math><mi><svg>", "<g>", 1100, "</span><style>\xE4</style>"),
+     Tief("<span><math><mi><svg>", "<g>", 1100, "</span><style>&auml;</style>")},
+};
+
+// With UMLAUTIX_FALLEN_ORDNER the trap pages are written there as well,
+// for the browser, the second judge (tests/e2e/seiten_browser.py): each in
+// a file of its own and a line of fallen.tsv with its encoding and name.
 TEST(Seite, EachTrapIsConvertedAsABrowserReadsIt) {
-  for (const Falle& falle : kFallen) {
+  std::vector<const Falle*> fallen;
+  for (const Falle& falle : kFallen) fallen.push_back(&falle);
+  for (const Falle& falle : kBaumFallen) fallen.push_back(&falle);
+  const char* ordner = std::getenv("UMLAUTIX_FALLEN_ORDNER");
+  std::ofstream liste;
+  if (ordner != nullptr) liste.open(fs::path(ordner) / "fallen.tsv", std::ios::binary);
+  for (std::size_t k = 0; k < fallen.size(); ++k) {
+    const Falle& falle = *fallen[k];
+    if (liste.is_open()) {
+      const std::string datei = "falle" + std::to_string(k) + ".html";
+      std::ofstream(fs::path(ordner) / datei, std::ios::binary) << falle.seite;
+      liste << datei << '\t' << (falle.kodierung == Kodierung::Utf8 ? "utf-8" : "windows-1252") << '\t'
+            << falle.name << '\n';
+      ASSERT_TRUE(liste.good()) << ordner;
+    }
     EXPECT_EQ(Umwandeln(falle.seite, falle.liste, falle.kodierung, {}, falle.alle), falle.erwartet) << falle.name;
     if (!falle.gumboAlt) TreuPruefen(falle.seite, falle.kodierung, falle.name);
   }
@@ -757,6 +840,50 @@ TEST(Seite, RandomPagesKeepTheirTreeInEveryListAndAtEveryCut) {
   }
 }
 
+// Random pages of what decides whether a frameset may still come (white
+// space, references to it or to letters, the tags that make the body or
+// rule a frameset out), framesets, the tags a frameset ignores, and SVG
+// and MathML with annotation-xml around them. Not select: Gumbo ignores
+// title, style and their kind inside it, where browsers no longer do; nor
+// "</br>", which Gumbo does not read as "<br>" (a row of kBaumFallen).
+class Rahmenseite {
+ public:
+  explicit Rahmenseite(unsigned saat) : zufall_(saat) {}
+
+  std::string Machen() {
+    static const char* const kStuecke[] = {
+        " ", "\n", "\t", "&#32;", "&#x9;", "&Tab;", "&NewLine;", "&#10", "&#33;", "&nbsp;", "&amp", "&",
+        "&#0;", "x", "\xE4", "<div>", "</div>", "<p>", "<input type=hidden>",
+        "<input type=\"HIDDEN\" type=text>", "<input type=text type=hidden>", "<input>", "<template>",
+        "</template>", "<body>", "</body>", "<br>", "<head>", "</head>", "<html>", "</html>",
+        "<meta charset=x>", "<link>", "<svg>", "</svg>", "<math>", "<mi>", "</math>",
+        "<annotation-xml encoding=\"text&#47;html\">", "<annotation-xml encoding=x encoding=text/html>",
+        "<annotation-xml encoding=TEXT/HTML encoding=x>", "<frameset>", "</frameset>", "<frame>",
+        "<noframes>\xE4<!--</noframes>", "<title><!--</title>\xE4-->", "<style><!--</style>\xE4-->",
+        "<script><!--</script>\xE4-->", "<textarea>\xE4</textarea>", "<xmp>\xE4<!--</xmp>-->",
+        "<!-- \xE4 -->", "<table>", "<img>", "<plaintext>"};
+    std::string s;
+    const int teile = std::uniform_int_distribution<int>(1, 25)(zufall_);
+    for (int k = 0; k < teile; ++k)
+      s += kStuecke[std::uniform_int_distribution<std::size_t>(0, std::size(kStuecke) - 1)(zufall_)];
+    return s;
+  }
+
+ private:
+  std::mt19937 zufall_;
+};
+
+TEST(Seite, RandomPagesAroundAFramesetKeepTheirTree) {
+  int fehler = 0;
+  for (unsigned saat = 1; saat <= 500 && fehler < 5; ++saat) {
+    const std::string seite = Rahmenseite(saat).Machen();
+    const bool utf8 = saat % 2 == 0;
+    if (!TreuPruefen(utf8 ? Utf8(seite, Kodierung::Cp1252) : seite, utf8 ? Kodierung::Utf8 : Kodierung::Cp1252,
+                     "frameset page " + std::to_string(saat)))
+      ++fehler;
+  }
+}
+
 TEST(Seite, PiecesOfAnySizeGiveTheSameAsTheWholePage) {
   for (unsigned saat = 1; saat <= 300; ++saat) {
     const std::string seite = Zufallsseite(saat).Machen();
@@ -991,6 +1118,33 @@ TEST(Seite, ALargePageReadInPiecesIsNamedForMarkupOutsideAsciiWhereverItStands) 
     EXPECT_EQ(Programm("-a --seite <" + ein.string() + " >/dev/null 2>" + fehler.string()), 0) << fall.name;
     EXPECT_EQ(Inhalt(fehler).find("Zeichen au\xC3\x9F" "erhalb von ASCII") != std::string::npos, fall.benannt)
         << fall.name << ": " << Inhalt(fehler);
+  }
+  fs::remove_all(ordner);
+}
+
+// Inside SVG every open element counts until it is closed, up to a bound:
+// a page with more open there is refused whole and left as it is.
+TEST(Seite, APageTooDeepInSvgIsRefusedAndLeftAsItIs) {
+  std::string muster = (fs::temp_directory_path() / "tiefe-seite-XXXXXX").string();
+  const fs::path ordner = ::mkdtemp(muster.data());
+  const fs::path seite = ordner / "seite.html", fehler = ordner / "fehler.txt";
+  struct Fall {
+    int tiefe;  // open elements
+    bool abgelehnt;
+  };
+  for (const Fall fall : {Fall{static_cast<int>(kFremdeTiefe), false}, Fall{static_cast<int>(kFremdeTiefe) + 1, true}}) {
+    // The style after </svg> is HTML's raw text.
+    const std::string inhalt = Tief("<p>\xE4</p><svg>", "<g>", fall.tiefe - 1, "</svg><style>\xE4</style>");
+    std::ofstream(seite, std::ios::binary) << inhalt;
+    EXPECT_EQ(Programm("-i " + seite.string() + " 2>" + fehler.string()), fall.abgelehnt ? 2 : 0) << fall.tiefe;
+    const std::string nachher = Inhalt(seite);
+    if (fall.abgelehnt) {
+      EXPECT_TRUE(nachher == inhalt);
+      EXPECT_NE(Inhalt(fehler).find("zu tief verschachtelt: mehr als 65536 Elemente"), std::string::npos)
+          << Inhalt(fehler);
+    } else {
+      EXPECT_TRUE(nachher == Tief("<p>&auml;</p><svg>", "<g>", fall.tiefe - 1, "</svg><style>\xE4</style>"));
+    }
   }
   fs::remove_all(ordner);
 }

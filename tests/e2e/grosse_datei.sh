@@ -159,6 +159,111 @@ reise_abbrechen_gross() {
     fehler "das alte Dokument weicht ab: $(cmp "$DATEN/alt.txt" "$DATEN/original.txt" 2>&1)"
 }
 
+# What the field shows, looked at on the screen: the main window's picture
+# cut to the inside of the text field (TextFeldPlatz in Hauptfenster.h,
+# below the menu bar), without the caret's column at its left, which
+# blinks, and without the scroll bar, whose handle is as long as the
+# document is.
+feld_bild() {
+  timeout 20 import -window "$HAUPTFENSTER" -crop 800x540+20+32 +repage "$1" 2>/dev/null
+}
+
+# The main window once the progress dialog, which bears the same title, has
+# gone: a program started with a large file may show the dialog before the
+# window manager has made the main window the active one.
+hauptfenster_nach_der_arbeit() {
+  warte_bis fortschritt_weg || fehler "$1 endet nicht"
+  aktiv_warten "Umlautix"
+  HAUPTFENSTER=$(xdotool getactivewindow)
+}
+
+# The picture holds text: it is not the white of an empty field.
+hat_text() { [ "$(convert "$1" -format '%[fx:mean<0.99]' info:)" = 1 ]; }
+
+# Two pictures alike to the pixel.
+bilder_gleich() { compare -metric AE "$1" "$2" null: >/dev/null 2>&1; }
+
+# feld_ruhig BILD: the field shows text and holds still (two pictures in
+# a row alike); the last one goes to BILD.
+feld_ruhig() {
+  feld_bild "$E2E_DIR/vorher.png" && hat_text "$E2E_DIR/vorher.png" &&
+    feld_bild "$1" && bilder_gleich "$E2E_DIR/vorher.png" "$1"
+}
+
+# feld_zeigt BILD: the field shows what BILD shows.
+feld_zeigt() { feld_bild "$E2E_DIR/jetzt.png" && bilder_gleich "$1" "$E2E_DIR/jetzt.png"; }
+
+# bild_erwartet BILD WAS: the field shows BILD within the usual wait, or
+# the journey fails and keeps both pictures.
+bild_erwartet() {
+  local bild=$1 was=$2
+  E2E_WARTEZEIT=30 warte_bis feld_zeigt "$bild" && return
+  if [ -n "${E2E_PROTOKOLL:-}" ]; then
+    mkdir -p "$E2E_PROTOKOLL"
+    cp "$bild" "$E2E_PROTOKOLL/$E2E_NAME-erwartet.png"
+    cp "$E2E_DIR/jetzt.png" "$E2E_PROTOKOLL/$E2E_NAME-gefunden.png"
+  fi
+  fehler "$was: das Feld zeigt nicht, was es zeigen muss ($(compare -metric AE "$bild" \
+"$E2E_DIR/jetzt.png" null: 2>&1) Pixel anders)"
+}
+
+# The field after long work shows the document, painted, as the same
+# lines of a small document loaded at once are painted: after a load in
+# pieces, after a cancelled conversion (the selection as it was), after a
+# conversion, after a cancelled load. The references come from a first
+# run of the program on the file's first hundred lines, with the same
+# steps done at once.
+reise_bild() {
+  seq 1 300000 | awk '{ printf "Zeile %d: Gr\xf6\xdfe & F\xfc\xdfe, \xc4pfel und \xd6l\r\n", $1 }' \
+    >"$DATEN/gross.txt"
+  head -n 100 "$DATEN/gross.txt" >"$DATEN/klein.txt"
+
+  programm_starten "$UMLAUTIX" klein.txt
+  warte_bis feld_ruhig "$E2E_DIR/text.png" || fehler "die kleine Datei erscheint nicht im Feld"
+  tasten ctrl+a
+  warte_bis feld_ruhig "$E2E_DIR/markiert.png" && ! bilder_gleich "$E2E_DIR/text.png" "$E2E_DIR/markiert.png" ||
+    fehler "Strg+A markiert nichts Sichtbares"
+  menue i 2
+  warte_bis feld_ruhig "$E2E_DIR/umgewandelt.png" && ! bilder_gleich "$E2E_DIR/markiert.png" "$E2E_DIR/umgewandelt.png" ||
+    fehler "die Umwandlung der kleinen Datei ändert das Bild nicht"
+  beenden "$PROGRAMM_PID" || true  # ended by its signal
+  PROGRAMM_PID=
+
+  programm_starten "$UMLAUTIX" gross.txt
+  warte_bis fortschritt_da || fehler "kein Fortschrittsfenster beim Laden; sichtbar: $(fenster_liste)"
+  hauptfenster_nach_der_arbeit "das Laden"
+  bild_erwartet "$E2E_DIR/text.png" "nach dem Laden in Stücken"
+  [ -n "${E2E_PROTOKOLL:-}" ] && mkdir -p "$E2E_PROTOKOLL" &&
+    import -window root "$E2E_PROTOKOLL/grosse_datei_geladen.png" 2>/dev/null
+
+  tasten ctrl+a
+  bild_erwartet "$E2E_DIR/markiert.png" "nach Strg+A"
+  menue i 2
+  warte_bis fortschritt_da || fehler "kein Fortschrittsfenster beim Umwandeln; sichtbar: $(fenster_liste)"
+  warte_bis aktiv "Umlautix" || fehler "das Fortschrittsfenster wird nicht aktiv"
+  tasten Escape
+  warte_bis fortschritt_weg || fehler "Escape bricht das Umwandeln nicht ab"
+  aktiv_warten "Umlautix"
+  bild_erwartet "$E2E_DIR/markiert.png" "nach dem abgebrochenen Umwandeln"
+
+  menue i 2
+  warte_bis fortschritt_da || true
+  warte_bis fortschritt_weg || fehler "das Umwandeln endet nicht"
+  aktiv_warten "Umlautix"
+  bild_erwartet "$E2E_DIR/umgewandelt.png" "nach dem Umwandeln"
+  [ -n "${E2E_PROTOKOLL:-}" ] && import -window root "$E2E_PROTOKOLL/grosse_datei_umgewandelt.png" 2>/dev/null
+
+  oeffnen_ueber "$DATEN/gross.txt"
+  warte_bis fortschritt_da || fehler "kein Fortschrittsfenster beim Laden; sichtbar: $(fenster_liste)"
+  warte_bis aktiv "Umlautix" || fehler "das Fortschrittsfenster wird nicht aktiv"
+  tasten Escape
+  warte_bis fortschritt_weg || fehler "Escape bricht das Laden nicht ab"
+  aktiv_warten "Umlautix"
+  bild_erwartet "$E2E_DIR/umgewandelt.png" "nach dem abgebrochenen Laden"
+  [ -n "${E2E_PROTOKOLL:-}" ] && import -window root "$E2E_PROTOKOLL/grosse_datei_abgebrochen.png" 2>/dev/null
+  return 0
+}
+
 [ $# -eq 1 ] || { echo "Aufruf: grosse_datei.sh REISE" >&2; exit 2; }
 declare -F "reise_$1" >/dev/null || { echo "keine Reise \"$1\"" >&2; exit 2; }
 [ -x "${UMLAUTIX:-}" ] || { echo "UMLAUTIX nennt kein Programm" >&2; exit 2; }

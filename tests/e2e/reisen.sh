@@ -393,6 +393,11 @@ reise_start_mit_datei() {
   rc=0
   "$UMLAUTIX" --hilfe >/dev/null 2>&1 || rc=$?
   gleich 2 "$rc" "Exit-Code bei einer Option"
+  # An empty name names no file: a wrong call, not a file that is missing.
+  rc=0
+  "$UMLAUTIX" "" >/dev/null 2>"$E2E_DIR/aufruf.err" || rc=$?
+  gleich 2 "$rc" "Exit-Code bei einem leeren Namen"
+  gleich "Aufruf: umlautix [DATEI]" "$(cat "$E2E_DIR/aufruf.err")" "Aufrufzeile bei einem leeren Namen"
   gleich 0 "$(anzahl_sichtbar "Umlautix")" "sichtbare Fenster nach falschem Aufruf"
 }
 

@@ -140,8 +140,9 @@ reise_fehler() {
   bytes_erwartet "$DATEN/brief.txt" "$BRIEF_NEU_CP1252" "beim zweiten Sitzungsende gespeichert"
 }
 
-# A large file that the program, started with it, is still loading when
-# the session ends.
+# A large file that the program is still loading when the session ends:
+# started with it, into the empty document, which has nothing to lose; or
+# with "mit_text", opened over a text the user typed.
 mit_grosser_datei_starten() {
   # Loading it takes seconds even on a quick machine.
   E2E_WARTEZEIT=240
@@ -150,8 +151,18 @@ mit_grosser_datei_starten() {
   zeile=$(printf 'Gr\xf6\xdfe und F\xfc\xdfe: eine Zeile wie viele andere in einer gro\xdfen Datei\r\n')
   { yes "$zeile" || true; } | head -n 3000000 >"$DATEN/gross.txt"
   cp "$DATEN/gross.txt" "$DATEN/original.txt"
-  programm_starten "$UMLAUTIX" gross.txt
-  verwalter_warten angemeldet
+  if [ "${1:-}" = mit_text ]; then
+    programm_starten
+    verwalter_warten angemeldet
+    tippen "Merkzettel"
+    tasten ctrl+o
+    aktiv_warten "Bestätigung"
+    tasten alt+n
+    dateidialog "Öffnen" "$DATEN/gross.txt"
+  else
+    programm_starten "$UMLAUTIX" gross.txt
+    verwalter_warten angemeldet
+  fi
   warte_bis fortschritt_da || fehler "kein Fortschrittsfenster beim Laden; sichtbar: $(fenster_liste)"
   touch "$E2E_DIR/vor_dem_ende"
 }
@@ -174,11 +185,31 @@ reise_ohne_interaktion_beim_laden() {
   [ -z "$neu" ] || fehler "am Sitzungsende geschrieben: $neu"
 }
 
-# With interaction the session's end is refused while the load runs, and
-# the progress dialog says why; the load goes on to the end, the document
-# is the file, and the next end of the session asks as always.
-reise_interaktion_beim_laden() {
+# With interaction, but nothing to lose (the empty document, the file
+# still loading into it), there is nothing to ask: the load stops and the
+# program ends with the session, writing nothing.
+reise_interaktion_beim_laden_ohne_verlust() {
   mit_grosser_datei_starten
+  sitzung_beenden any
+  local frist=$((SECONDS + 30))
+  until programm_beendet; do
+    sichtbar "Bestätigung" && fehler "die Frage kommt, obwohl nichts verloren geht"
+    [ "$SECONDS" -lt "$frist" ] || fehler "das Programm lädt weiter, statt mit der Sitzung zu enden"
+    sleep 0.1
+  done
+  sauber_beendet
+  verwalter_hat abgebrochen && fehler "das Sitzungsende wurde abgelehnt: $(cat "$VERWALTER_LOG")"
+  local neu
+  neu=$(neue_dateien "$E2E_DIR/vor_dem_ende")
+  [ -z "$neu" ] || fehler "am Sitzungsende geschrieben: $neu"
+}
+
+# With interaction and a text to lose, the session's end is refused while
+# the load runs, and the progress dialog says why; the load goes on to the
+# end, the document is the file, and the next end of the session asks as
+# always.
+reise_interaktion_beim_laden() {
+  mit_grosser_datei_starten mit_text
   sitzung_beenden any
   verwalter_warten abgebrochen
   sichtbar "Bestätigung" && fehler "die Frage kommt während des Ladens"

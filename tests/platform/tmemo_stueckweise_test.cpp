@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollBar>
@@ -10,6 +11,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTimer>
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -219,22 +221,34 @@ TEST_F(StueckweiseTest, UmwandelnInStueckenHaeltDieKapazitaet) {
   }
 }
 
-// Once the field's old text is given up, "Abbrechen" could no longer bring
-// it back: it is greyed for the rest of the work.
-TEST_F(StueckweiseTest, AbbrechenWirdGrauSobaldDerAlteTextFortIst) {
-  feld->ErsetzeGanzenText(Zeilen(50, "a&b "));
-  std::vector<bool> abbrechbar;  // at each turn of the event loop
-  QTimer uhr;
-  QObject::connect(&uhr, &QTimer::timeout, [&] {
-    if (QProgressDialog* dialog = LangeArbeit::Dialog())
-      abbrechbar.push_back(dialog->findChild<QPushButton*>()->isEnabled());
-  });
-  uhr.start(0);
-  EXPECT_TRUE(feld->GanzenTextUmwandeln(HinOhneKlammer));
-  uhr.stop();
-  ASSERT_FALSE(abbrechbar.empty());
-  EXPECT_TRUE(abbrechbar.front());  // while the text is converted
-  EXPECT_FALSE(abbrechbar.back());  // while the field is filled
+// The field keeps its old text until the new one is complete, so
+// "Abbrechen" may be pressed to the last step, for a conversion of the
+// whole text and of most of it selected alike.
+TEST_F(StueckweiseTest, AbbrechenBleibtBisZumLetztenSchritt) {
+  struct Befehl {
+    const char* name;
+    std::function<bool()> ausfuehren;
+  };
+  for (const Befehl& befehl :
+       {Befehl{"ganzer Text", [&] { return feld->GanzenTextUmwandeln(HinOhneKlammer); }},
+        Befehl{"Selektion", [&] {
+                 feld->SetSelektion(5, feld->TextLaenge() - 10);
+                 return feld->SelektionUmwandeln(HinOhneKlammer);
+               }}}) {
+    SCOPED_TRACE(befehl.name);
+    feld->ErsetzeGanzenText(Zeilen(50, "a&b "));
+    std::vector<bool> abbrechbar;  // at each turn of the event loop
+    QTimer uhr;
+    QObject::connect(&uhr, &QTimer::timeout, [&] {
+      if (QProgressDialog* dialog = LangeArbeit::Dialog())
+        abbrechbar.push_back(dialog->findChild<QPushButton*>()->isEnabled());
+    });
+    uhr.start(0);
+    EXPECT_TRUE(befehl.ausfuehren());
+    uhr.stop();
+    ASSERT_GT(abbrechbar.size(), 10u);
+    EXPECT_EQ(std::count(abbrechbar.begin(), abbrechbar.end(), false), 0);
+  }
 }
 
 TEST_F(StueckweiseTest, UnveraenderterTextBleibtMitSeinerSelektion) {
@@ -314,24 +328,40 @@ TEST_F(StueckweiseTest, WaehrendDerArbeitKeineEingabeUndKeinHandler) {
   EXPECT_TRUE(handlerLief);
 }
 
-TEST_F(StueckweiseTest, FortschrittErstNachEinerHalbenSekundeAufDeutsch) {
+TEST_F(StueckweiseTest, FortschrittAufDeutschUndNichtBeiKurzerArbeit) {
   QString titel, knopf;
-  int verzoegerung = -1;
   bool sichtbar = true;
   QTimer::singleShot(0, [&] {
     QProgressDialog* dialog = LangeArbeit::Dialog();
     ASSERT_NE(dialog, nullptr);
     titel = dialog->windowTitle();
     knopf = dialog->findChild<QPushButton*>()->text();
-    verzoegerung = dialog->minimumDuration();
     sichtbar = dialog->isVisible();
   });
   feld->ErsetzeGanzenText(Zeilen(100, "Zeile "));
   EXPECT_EQ(titel, "Umlautix");
   EXPECT_EQ(knopf, "Abbrechen");
-  EXPECT_EQ(verzoegerung, 500);
   EXPECT_FALSE(sichtbar);
   EXPECT_EQ(LangeArbeit::Dialog(), nullptr);
+}
+
+// The progress dialog shows once the work has lasted half a second, not
+// as soon as Qt's own guess says the work will take that long: work whose
+// steps say it has barely begun would show it after a tenth of a second.
+TEST(LangeArbeitTest, FortschrittErstNachEinerHalbenSekunde) {
+  QElapsedTimer seitBeginn;
+  seitBeginn.start();
+  LangeArbeit arbeit(QStringLiteral("Test …"));
+  qint64 sichtbarNachMs = -1;
+  for (qint64 schritt = 1; seitBeginn.elapsed() < 20000; ++schritt) {
+    arbeit.Schritt(schritt, 2000);
+    if (LangeArbeit::Dialog()->isVisible()) {
+      sichtbarNachMs = seitBeginn.elapsed();  // it showed before this moment
+      break;
+    }
+    QTest::qWait(5);
+  }
+  EXPECT_GE(sichtbarNachMs, 500);
 }
 
 }  // namespace

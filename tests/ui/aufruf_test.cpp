@@ -24,6 +24,7 @@ TEST(Aufruf, AtMostOneFileAndNoOption) {
       {{"a", "b", "c"}, false, nullptr},
       {{"--hilfe"}, false, nullptr},
       {{"-"}, false, nullptr},
+      {{""}, false, nullptr},
       // Qt's own options as well: they would need a display.
       {{"-platform", "offscreen"}, false, nullptr},
       {{"-style=fusion"}, false, nullptr},

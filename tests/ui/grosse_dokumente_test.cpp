@@ -21,6 +21,7 @@
 #include "Speicherfenster.h"
 #include "Textdatei.h"
 #include "Umwandlung.h"
+#include "Windows1252.h"
 #include "Zeilenzaehler.h"
 #include "../sanitizer.h"
 
@@ -364,6 +365,109 @@ TEST_F(GrosseDokumente, AbgebrochenesUmwandelnDerSelektionLaesstDenText) {
   EXPECT_EQ(Feld()->GanzerText(), dateiText);
   EXPECT_EQ(Feld()->SelStart(), 10);
   EXPECT_EQ(Feld()->SelLength(), 2000);
+}
+
+// When a cancel comes during a conversion, and how.
+struct Abbruch {
+  const char* name;
+  double anteil;  // of the progress bar; 1: at the very last step
+  bool escape;    // Escape on the dialog, else a click on "Abbrechen"
+  bool selektion; // over half the text selected, else the whole text
+};
+
+void PrintTo(const Abbruch& fall, std::ostream* os) { *os << fall.name; }
+
+class AbbruchBeimUmwandeln : public GrosseDokumente,
+                             public ::testing::WithParamInterface<Abbruch> {};
+
+// A cancel at any moment of a conversion, up to its last step, leaves the
+// document byte for byte as it was, with its selection, caret, view and
+// undo; the field has not changed on the way either.
+TEST_P(AbbruchBeimUmwandeln, LaesstDasDokumentWieEsWar) {
+  const Abbruch& fall = GetParam();
+  TMemo::SetStueckgroesse(4096);
+  const std::string text = Zeilen(20000, "Gr\xF6\xDF" "e & F\xFC\xDF" "e, eine Zeile ");
+  Feld()->ErsetzeGanzenText(text.substr(1));
+  QTest::keyClicks(Feld(), QString(QChar(text[0])));  // something to undo
+  if (fall.selektion) Feld()->SetSelektion(1000, Feld()->TextLaenge() * 3 / 5);
+  else Feld()->SetSelektion(2000, 15);
+  Feld()->ensureCursorVisible();
+  Ereignisse();
+  const QTextDocument* dokument = Feld()->document();
+  const int caret = Feld()->textCursor().position();
+  const int anker = Feld()->textCursor().anchor();
+  const int oben = Feld()->verticalScrollBar()->value();
+
+  bool abgebrochen = false;
+  bool feldUnveraendert = true;
+  std::function<void()> warten = [&] {
+    QProgressDialog* dialog = LangeArbeit::Dialog();
+    if (!dialog) return;
+    feldUnveraendert = feldUnveraendert && Feld()->document() == dokument;
+    if (dialog->value() < static_cast<int>(dialog->maximum() * fall.anteil)) {
+      QTimer::singleShot(0, warten);
+      return;
+    }
+    if (fall.escape) QTest::keyClick(dialog, Qt::Key_Escape);
+    else dialog->findChild<QPushButton*>()->click();
+    abgebrochen = true;
+  };
+  QTimer::singleShot(0, warten);
+  (fall.selektion ? Programmfenster->HinSelektOhne : Programmfenster->HinOhneKlammer)->trigger();
+
+  EXPECT_TRUE(abgebrochen);
+  EXPECT_TRUE(feldUnveraendert);
+  EXPECT_EQ(Feld()->document(), dokument);
+  EXPECT_EQ(NachWindows1252(Feld()->document()->toRawText()), text);
+  EXPECT_EQ(Feld()->textCursor().position(), caret);
+  EXPECT_EQ(Feld()->textCursor().anchor(), anker);
+  EXPECT_EQ(Feld()->verticalScrollBar()->value(), oben);
+  EXPECT_TRUE(Feld()->document()->isUndoAvailable());
+  EXPECT_FALSE(LangeArbeit::Laeuft());
+  EXPECT_TRUE(Programmfenster->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Momente, AbbruchBeimUmwandeln,
+    ::testing::Values(Abbruch{"escape_am_anfang", 0.05, true, false},
+                      Abbruch{"abbrechen_bei_der_haelfte", 0.5, false, false},
+                      Abbruch{"escape_bei_neun_zehnteln", 0.9, true, false},
+                      Abbruch{"abbrechen_beim_letzten_schritt", 1, false, false},
+                      Abbruch{"selektion_escape_bei_der_haelfte", 0.5, true, true},
+                      Abbruch{"selektion_abbrechen_beim_letzten_schritt", 1, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A conversion cancelled at its last step over a large document gives back
+// the memory its new document took.
+TEST_F(GrosseDokumente, AbgebrochenesUmwandelnGibtSpeicherZurueck) {
+  TMemo::SetStueckgroesse(std::size_t{256} << 10);
+  const std::string text = Zeilen(200000, "Gr\xF6\xDF" "e & F\xFC\xDF" "e eines langen Dokuments ");
+  ASSERT_TRUE(Feld()->ErsetzeGanzenText(text));
+  Ereignisse();
+  const long vorher = RssNachDemAufraeumen();
+
+  long waehrend = 0;
+  std::function<void()> amEnde = [&] {
+    QProgressDialog* dialog = LangeArbeit::Dialog();
+    if (!dialog) return;
+    if (dialog->value() < dialog->maximum()) {
+      QTimer::singleShot(1, amEnde);
+      return;
+    }
+    waehrend = RssKb();
+    dialog->findChild<QPushButton*>()->click();
+  };
+  QTimer::singleShot(0, amEnde);
+  Programmfenster->HinOhneKlammer->trigger();
+
+  EXPECT_EQ(Feld()->GanzerText(), text);
+  const long nachher = RssNachDemAufraeumen();
+  std::printf("Speicher: vorher %ld KB, beim Abbrechen %ld KB, danach %ld KB\n", vorher,
+              waehrend, nachher);
+  EXPECT_GT(waehrend, vorher) << "cancelled before the conversion took any memory";
+#ifndef UMLAUTIX_UNTER_SANITIZER
+  EXPECT_LE(nachher, vorher + vorher / 10);
+#endif
 }
 
 // "Zeilen zählen" counts a large text in pieces, to the count taken at
