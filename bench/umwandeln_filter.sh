@@ -4,8 +4,10 @@
 #   1. standard input to /dev/null on the corpus (bench/make_corpus.sh);
 #   2. the other lists, -s, --alle and the corpus in UTF-8 beside the default list
 #      on the corpus, taken in turns;
-#   3. -i on a tree of 10,000 small HTML pages, beside
-#      find ... -exec sed -i ... {} \;   and   find ... -exec sed -i ... {} +
+#   3. -i -s on a tree of 10,000 small HTML pages, beside
+#      find ... -exec sed -i ... {} +, in turns, with the tree in the page
+#      cache and not, and once beside find ... -exec sed -i ... {} \;;
+#      -p on the same tree beside grep -rlP with the same characters
 #   4. the peak memory of 200 MB through standard input, from a file and
 #      through a pipe, as text and as a page, and of the same file rewritten with -i;
 #   5. a page as large as the corpus, made of it with a tag every line or
@@ -26,13 +28,14 @@
 # Times are the best of RUNS wall-clock times; beside each the processor
 # time (user + system) of that run, which load from elsewhere hardly moves.
 # The memory figure comes from /usr/bin/time (scripts/deps.sh bench).
+# VERGLEICH also adds that program's -i and -p to part 3.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 runs=${2:-5}
 programm=$(realpath "$build/cli/umlautix-umwandeln")
 [ -x "$programm" ] || { echo "kein $build/cli/umlautix-umwandeln: erst bauen" >&2; exit 2; }
-command -v /usr/bin/time >/dev/null || scripts/deps.sh bench
+{ command -v /usr/bin/time && command -v vmtouch; } >/dev/null || scripts/deps.sh bench
 bench/make_corpus.sh >/dev/null
 korpus=bench/corpus/prosa-cp1252.txt
 export LC_ALL=C
@@ -70,6 +73,24 @@ reihum() {
   local i k wand nutzer system TIMEFORMAT='%3R %3U %3S'
   for ((i = 0; i < runs; i++)); do
     for ((k = 1; k <= $#; k++)); do
+      { time eval "${!k}" >/dev/null 2>&1 || true; } 2>"$arbeit/zeit"
+      read -r wand nutzer system <"$arbeit/zeit"
+      if [ -z "${best[k]:-}" ] || awk "BEGIN{exit !($wand < ${best[k]%% *})}"; then
+        best[k]="$wand $(awk "BEGIN{print $nutzer + $system}")"
+      fi
+    done
+  done
+  for ((k = 1; k <= $#; k++)); do echo "${best[k]}"; done
+}
+# reihum_vorbereitet VORBEREITUNG BEFEHL...: as reihum, with VORBEREITUNG
+# run untimed before every timed command.
+reihum_vorbereitet() {
+  local vorbereitung=$1; shift
+  local -a best=()
+  local i k wand nutzer system TIMEFORMAT='%3R %3U %3S'
+  for ((i = 0; i < runs; i++)); do
+    for ((k = 1; k <= $#; k++)); do
+      eval "$vorbereitung"
       { time eval "${!k}" >/dev/null 2>&1 || true; } 2>"$arbeit/zeit"
       read -r wand nutzer system <"$arbeit/zeit"
       if [ -z "${best[k]:-}" ] || awk "BEGIN{exit !($wand < ${best[k]%% *})}"; then
@@ -168,7 +189,7 @@ if teil 2; then
 fi
 
 if teil 3; then
-  echo "3. -i auf 10000 HTML-Seiten zu etwa 5 KB, bestes von $runs"
+  echo "3. -i und -p auf 10000 HTML-Seiten zu etwa 5 KB, reihum, bestes von $runs"
   vorlage="$arbeit/vorlage"
   mkdir -p "$vorlage"
   # UTF-8 pages cut from the corpus, 100 to a folder; bash's own printf
@@ -181,19 +202,56 @@ if teil 3; then
         $d "$seite" >"$vorlage/teil$o/seite$d.html"
     done
   done
-  frisch='rm -rf "$arbeit/baum"; cp -a "$vorlage" "$arbeit/baum"; sync'
   cp -a "$vorlage" "$arbeit/a"; cp -a "$vorlage" "$arbeit/b"
-  "$programm" -i "$arbeit/a"
+  "$programm" -i -s "$arbeit/a"
   find "$arbeit/b" -name '*.html' -exec sed -i "${sed_utf8[@]}" {} +
   diff -r "$arbeit/a" "$arbeit/b" >/dev/null || { echo "-i und sed -i liefern Verschiedenes" >&2; exit 1; }
   rm -rf "$arbeit/a" "$arbeit/b"
-  read -r i_wand i_cpu <<<"$(bestes "$frisch" "$programm" -i "$arbeit/baum")"
+  # -p beside grep with the same eight characters in UTF-8; both stop
+  # reading a file at its first.
+  grep_muster='&|\xc3[\xa4\x84\xb6\x96\xbc\x9c\x9f]'
+  cmp <("$programm" -p "$vorlage" | sort) <(grep -rlP "$grep_muster" "$vorlage" | sort) \
+    || { echo "-p und grep -rlP nennen verschiedene Dateien" >&2; exit 1; }
+  # Each timed run gets a fresh copy of the tree, written out. Warm: its
+  # files are in the page cache, as right after a copy; cold: vmtouch
+  # (scripts/deps.sh bench) has dropped them from it, as after a reboot.
+  export arbeit vorlage
+  frisch='rm -rf "$arbeit/baum"; cp -a "$vorlage" "$arbeit/baum"; sync'
+  kalt="$frisch; vmtouch -q -e \"\$arbeit/baum\""
+  sed_plus=$(printf '%q ' find "$arbeit/baum" -name '*.html' -exec sed -i "${sed_utf8[@]}" {} +)
+  befehle=("'$programm' -i -s '$arbeit/baum'" "$sed_plus")
+  [ -n "${VERGLEICH:-}" ] && befehle+=("'$(realpath "$VERGLEICH")' -i -s '$arbeit/baum'")
+  mapfile -t warm < <(reihum_vorbereitet "$frisch" "${befehle[@]}")
+  mapfile -t kalt_ < <(reihum_vorbereitet "$kalt" "${befehle[@]}")
   # One sed per file takes long; once is enough for the slower side.
   read -r e_wand e_cpu <<<"$(runs=1 bestes "$frisch" find "$arbeit/baum" -name '*.html' -exec sed -i "${sed_utf8[@]}" {} \;)"
-  read -r p_wand p_cpu <<<"$(bestes "$frisch" find "$arbeit/baum" -name '*.html' -exec sed -i "${sed_utf8[@]}" {} +)"
-  printf '   umlautix-umwandeln -i          %6.3f s  (Prozessor %.3f s)\n' "$i_wand" "$i_cpu"
-  printf '   find -exec sed -i ... {} \\;    %6.3f s  (Prozessor %.3f s)  %sx\n' "$e_wand" "$e_cpu" "$(mal "$e_wand" "$i_wand")"
-  printf '   find -exec sed -i ... {} +     %6.3f s  (Prozessor %.3f s)  %sx\n' "$p_wand" "$p_cpu" "$(mal "$p_wand" "$i_wand")"
+  read -r i_wand i_cpu <<<"${warm[0]}"
+  read -r p_wand p_cpu <<<"${warm[1]}"
+  read -r ik_wand ik_cpu <<<"${kalt_[0]}"
+  read -r pk_wand pk_cpu <<<"${kalt_[1]}"
+  printf '   umlautix-umwandeln -i -s, warm   %6.3f s  (Prozessor %.3f s)\n' "$i_wand" "$i_cpu"
+  printf '   find -exec sed -i ... {} +, warm %6.3f s  (Prozessor %.3f s)  %sx\n' "$p_wand" "$p_cpu" "$(mal "$p_wand" "$i_wand")"
+  printf '   umlautix-umwandeln -i -s, kalt   %6.3f s  (Prozessor %.3f s)\n' "$ik_wand" "$ik_cpu"
+  printf '   find -exec sed -i ... {} +, kalt %6.3f s  (Prozessor %.3f s)  %sx\n' "$pk_wand" "$pk_cpu" "$(mal "$pk_wand" "$ik_wand")"
+  printf '   find -exec sed -i ... {} \\;      %6.3f s  (Prozessor %.3f s)  %sx (warm)\n' "$e_wand" "$e_cpu" "$(mal "$e_wand" "$i_wand")"
+  if [ -n "${VERGLEICH:-}" ]; then
+    read -r v_wand _ <<<"${warm[2]}"
+    read -r vk_wand _ <<<"${kalt_[2]}"
+    printf '   VERGLEICH -i -s, warm / kalt     %6.3f s / %6.3f s  (%sx / %sx)\n' "$v_wand" "$vk_wand" \
+      "$(mal "$v_wand" "$i_wand")" "$(mal "$vk_wand" "$ik_wand")"
+  fi
+  pruefen=("'$programm' -p '$vorlage'" "grep -rlP '$grep_muster' '$vorlage'")
+  [ -n "${VERGLEICH:-}" ] && pruefen+=("'$(realpath "$VERGLEICH")' -p '$vorlage'")
+  mapfile -t p_zeiten < <(reihum "${pruefen[@]}")
+  read -r pp_wand pp_cpu <<<"${p_zeiten[0]}"
+  read -r g_wand g_cpu <<<"${p_zeiten[1]}"
+  printf '   umlautix-umwandeln -p            %6.3f s  (Prozessor %.3f s)\n' "$pp_wand" "$pp_cpu"
+  printf '   grep -rlP, dieselben Zeichen     %6.3f s  (Prozessor %.3f s)  %sx\n' "$g_wand" "$g_cpu" "$(mal "$g_wand" "$pp_wand")"
+  if [ -n "${VERGLEICH:-}" ]; then
+    read -r vp_wand _ <<<"${p_zeiten[2]}"
+    printf '   VERGLEICH -p                     %6.3f s  %sx\n' "$vp_wand" "$(mal "$vp_wand" "$pp_wand")"
+  fi
+  echo "   (warm: der Baum im Seitencache, kalt: nicht; x: wie viel länger der andere braucht)"
 fi
 
 # A page of the corpus's lines, each in a tag, every third with two

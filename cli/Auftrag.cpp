@@ -188,7 +188,7 @@ class Eingabe {
     if (fd_ < 0 && fund.ordner && errno == ELOOP) throw Bleibt{LinkHinweis(fund.pfad)};
     if (fd_ < 0) throw TextdateiFehler(Art::Oeffnen, errno);
     eigen_ = true;
-    struct stat st {};
+    struct stat& st = st_;
     if (::fstat(fd_, &st) != 0) throw TextdateiFehler(Art::Oeffnen, errno);
     if (fund.ordner && !S_ISREG(st.st_mode)) throw Bleibt{KeineDateiHinweis(fund.pfad)};
     if (S_ISDIR(st.st_mode)) throw TextdateiFehler(Art::Oeffnen, EISDIR);
@@ -202,10 +202,10 @@ class Eingabe {
       strom_ = true;
       return;
     }
-    const int flags = ::fcntl(fd_, F_GETFL);
-    if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0)
-      throw TextdateiFehler(Art::Oeffnen, errno);
-    if (!DateistandLesen(fd_, stand_)) throw TextdateiFehler(Art::Oeffnen, errno);
+    // The file is read as usual again. Of the flags F_SETFL changes, the
+    // open above set only O_NONBLOCK.
+    if (::fcntl(fd_, F_SETFL, 0) != 0) throw TextdateiFehler(Art::Oeffnen, errno);
+    stand_ = DateistandVon(st);
   }
   Eingabe(const Eingabe&) = delete;
   Eingabe& operator=(const Eingabe&) = delete;
@@ -216,12 +216,19 @@ class Eingabe {
   bool Strom() const { return strom_; }
   // The file as it was opened.
   const Dateistand& Stand() const { return stand_; }
+  const struct stat& Status() const { return st_; }
+  // The descriptor, to be closed by the caller from now on.
+  int Freigeben() {
+    eigen_ = false;
+    return fd_;
+  }
 
  private:
   int fd_ = -1;
   bool eigen_ = false;
   bool strom_ = false;
   Dateistand stand_;
+  struct stat st_ {};
 };
 
 }  // namespace
@@ -254,6 +261,7 @@ Bericht Bearbeiten(const Fund& fund, const Einstellungen& einstellung,
     const Zugang zugang(fund.ordner ? std::string() : fund.pfad);
     Eingabe eingabe(fund, zugang.Pfad(), einstellung.ziel);
     if (eingabe.Strom()) strom.fristen = Lesefristen{};
+    if (fund.pfad != "-") strom.status = &eingabe.Status();
     StromErgebnis ergebnis;
     switch (einstellung.ziel) {
       case Ziel::Ausgabe:
@@ -275,6 +283,9 @@ Bericht Bearbeiten(const Fund& fund, const Einstellungen& einstellung,
         bericht.geaendert = ergebnis.Geaendert();
         break;
       case Ziel::Pruefen:
+        // One change is enough to name the file: reading stops at the
+        // piece that holds the first.
+        strom.bisZurAenderung = true;
         ergebnis = Stroemen(eingabe.fd(), strom, [](std::string_view) {});
         bericht.geaendert = ergebnis.Geaendert();
         if (bericht.geaendert) bericht.ausgabe = fund.pfad + (einstellung.null ? '\0' : '\n');
@@ -287,7 +298,11 @@ Bericht Bearbeiten(const Fund& fund, const Einstellungen& einstellung,
         // A file with nothing to convert keeps its time stamp.
         if (!bericht.geaendert) break;
         if (einstellung.vorDemSpeichern) einstellung.vorDemSpeichern(fund.pfad);
-        if (fund.ordner)
+        if (fund.ordner && einstellung.stapeln) {
+          auto ersetzung = Ersetzung::Vorbereiten(fund.ordner->fd(), fund.name, eingabe.Freigeben(),
+                                                  eingabe.Status(), ablage, &einstellung.beimSpeichern);
+          if (ersetzung) bericht.wartend.reset(new Wartend{std::move(ersetzung), fund.ordner, fund.pfad});
+        } else if (fund.ordner)
           TextdateiSchreibenIn(fund.ordner->fd(), fund.name, ablage, &eingabe.Stand(), &einstellung.beimSpeichern);
         else
           TextdateiSchreiben(zugang.Pfad(), ablage, &eingabe.Stand());

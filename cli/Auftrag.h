@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -11,6 +13,11 @@
 namespace umlautix::cli {
 
 enum class Ziel { Ausgabe, VorOrt, Pruefen };
+
+// The steps of a batch of -i: every new version is written, without a
+// name; all of them are on the disk; one has taken its file's place (after
+// each); all have, and the folders are about to be synced.
+enum class Stapelschritt { Geschrieben, Dauerhaft, Eingesetzt, VorOrdnern };
 
 struct Einstellungen {
   StromEinstellung strom;
@@ -24,6 +31,20 @@ struct Einstellungen {
   Speicherhaken beimSpeichern;
   bool seite = false;    // standard input is an HTML page
   bool alsText = false;  // pages too are converted as plain text, as the editor does
+  // -i: a file found in a walk is saved in two halves (Ersetzung), the
+  // second half with its batch (Stapel.h); otherwise each file alone.
+  bool stapeln = false;
+  // The most files in a batch; 0: as many as the descriptors allow.
+  std::size_t stapel = 0;
+  // Runs at each step of a batch, where a test stops the run.
+  std::function<void(Stapelschritt)> imStapel;
+};
+
+// A file's new version that waits for the rest of its batch.
+struct Wartend {
+  std::unique_ptr<Ersetzung> ersetzung;
+  std::shared_ptr<const OffenerOrdner> ordner;  // held open until the batch is done
+  std::string pfad;
 };
 
 // What became of one input.
@@ -32,6 +53,8 @@ struct Bericht {
   std::string fehler;   // for standard error, without the program's name
   bool geaendert = false;
   bool fehlgeschlagen = false;
+  // With Einstellungen::stapeln: the new version, still to be put in place.
+  std::unique_ptr<Wartend> wartend;
 };
 
 // Standard output could not take the bytes; nothing after that can be

@@ -34,6 +34,16 @@ Fund Unerreichbar(const char* art, const std::string& pfad, int fehler) {
                          Systemgrund(fehler))};
 }
 
+// The name a save gives its new file right before it takes the target's
+// place (.umlautix- and six hex digits): one that is left was cut off
+// between the two.
+bool IstZwischendatei(std::string_view name) {
+  constexpr std::string_view kAnfang = ".umlautix-";
+  if (name.size() != kAnfang.size() + 6 || name.substr(0, kAnfang.size()) != kAnfang) return false;
+  return std::all_of(name.begin() + kAnfang.size(), name.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
 Fund Bleibt(std::string text, const std::string& pfad) {
   Fund fund{pfad, std::move(text)};
   fund.hinweis = true;
@@ -81,6 +91,8 @@ void Durchlaufen(int fd, const std::string& ordner, std::vector<Fund>& funde) {
       struct stat ziel {};
       if (HatTextEndung(name) || (::fstatat(ort, name.c_str(), &ziel, 0) == 0 && S_ISDIR(ziel.st_mode)))
         funde.push_back(Bleibt(LinkHinweis(pfad), pfad));
+    } else if (S_ISREG(st.st_mode) && IstZwischendatei(name)) {
+      funde.push_back(Bleibt(ZwischendateiHinweis(pfad), pfad));
     } else if (HatTextEndung(name)) {
       if (!S_ISREG(st.st_mode)) {
         funde.push_back(Bleibt(KeineDateiHinweis(pfad), pfad));
@@ -97,6 +109,8 @@ void Durchlaufen(int fd, const std::string& ordner, std::vector<Fund>& funde) {
       Fund fund{pfad, {}};
       fund.ordner = halter;
       fund.name = name;
+      fund.geraet = st.st_dev;
+      fund.inode = st.st_ino;
       funde.push_back(std::move(fund));
     }
   }
@@ -171,6 +185,9 @@ void OhneDoppelte(std::vector<Fund>& funde) {
                              [&](const Fund& fund) {
                                struct stat st {};
                                if (!fund.fehler.empty() || fund.pfad == "-") return false;
+                               // The file the walk saw there; it needs no
+                               // second look.
+                               if (fund.inode != 0) return !gesehen.insert({fund.geraet, fund.inode}).second;
                                const bool gefunden =
                                    fund.ordner ? ::fstatat(fund.ordner->fd(), fund.name.c_str(), &st,
                                                            AT_SYMLINK_NOFOLLOW) == 0

@@ -33,6 +33,8 @@ struct Fund {
   // A file found in a walk: the folder it was found in, and its name there.
   std::shared_ptr<const OffenerOrdner> ordner = nullptr;
   std::string name = {};
+  // Which file the walk found there, to take each file once.
+  unsigned long long geraet = 0, inode = 0;
 };
 
 // A path that system calls take whatever its length. A path longer than
@@ -65,7 +67,9 @@ bool IstSeite(std::string_view name);
 // its text files, folder by folder in the order of their names. Inside a
 // folder only regular files are taken: a symbolic link (to a file or a
 // folder) is not followed, and it, a pipe, a socket or a device with a
-// text file's name each come back as a note. Folders are walked through
+// text file's name each come back as a note, and so does a save's new
+// file left under its short-lived name .umlautix-XXXXXX by a run that was
+// cut off (it holds a new version of a file there). Folders are walked through
 // descriptors, so depth and the length of a path do not matter; what
 // cannot be reached comes back with its error.
 std::vector<Fund> Sammeln(const std::vector<std::string>& pfade);

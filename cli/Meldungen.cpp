@@ -17,6 +17,11 @@ std::string LinkHinweis(const std::string& pfad) {
   return "\"" + pfad + "\" ist eine symbolische Verkn\xC3\xBCpfung; sie wird nicht verfolgt und bleibt, wie sie ist.";
 }
 
+std::string ZwischendateiHinweis(const std::string& pfad) {
+  return "\"" + pfad + "\" ist von einem abgebrochenen Speichern \xC3\xBC" "brig und h\xC3\xA4lt die neue Fassung "
+         "einer Datei dieses Ordners, deren alte noch an ihrem Platz steht; sie bleibt, wie sie ist.";
+}
+
 std::string KeineDateiHinweis(const std::string& pfad) {
   return "\"" + pfad + "\" ist keine gew\xC3\xB6hnliche Datei und bleibt, wie sie ist.";
 }

@@ -20,6 +20,8 @@ std::string MitPunkt(std::string text);
 // The notes on what a walk leaves as it is.
 std::string LinkHinweis(const std::string& pfad);
 std::string KeineDateiHinweis(const std::string& pfad);
+// A save's new file left under its short-lived name (.umlautix-XXXXXX).
+std::string ZwischendateiHinweis(const std::string& pfad);
 
 // The most that a named pipe may give, converted: its output is held back
 // until the pipe has ended within its time limits.

@@ -6,57 +6,105 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 namespace umlautix::cli {
 
 void Parallel(std::size_t anzahl, unsigned faeden, const std::function<Bericht(std::size_t)>& arbeit,
-              const std::function<void(Bericht&)>& melden) {
+              const std::function<void(Bericht&)>& melden, std::size_t vorlauf) {
   std::vector<std::optional<Bericht>> berichte(anzahl);
   std::atomic<std::size_t> naechster{0};
   std::atomic<bool> abbrechen{false};
   std::exception_ptr ausnahme;
   std::mutex sperre;
-  std::condition_variable fertig;
+  std::condition_variable fertig, platz;
+  std::size_t gemeldet = 0;  // the reports before this one went to melden
+  // The report the calling thread waits for, if it waits: only its thread
+  // wakes it.
+  std::size_t erwartet = SIZE_MAX;
 
-  auto arbeiter = [&] {
+  auto fehler = [&] {
+    std::lock_guard<std::mutex> halt(sperre);
+    if (!ausnahme) ausnahme = std::current_exception();
+    abbrechen = true;
+    platz.notify_all();
+  };
+  auto tun = [&](std::size_t i) {
+    std::optional<Bericht> bericht;
+    try {
+      bericht = arbeit(i);
+    } catch (...) {
+      fehler();
+    }
+    std::lock_guard<std::mutex> halt(sperre);
+    berichte[i] = std::move(bericht);
+    if (erwartet == i || abbrechen) fertig.notify_one();
+  };
+  auto helfer = [&] {
     for (std::size_t i; !abbrechen && (i = naechster++) < anzahl;) {
-      std::optional<Bericht> bericht;
-      try {
-        bericht = arbeit(i);
-      } catch (...) {
-        std::lock_guard<std::mutex> halt(sperre);
-        if (!ausnahme) ausnahme = std::current_exception();
-        abbrechen = true;
+      if (vorlauf != SIZE_MAX) {
+        std::unique_lock<std::mutex> halt(sperre);
+        platz.wait(halt, [&] { return i < gemeldet + vorlauf || abbrechen; });
+        if (abbrechen) break;
       }
-      std::lock_guard<std::mutex> halt(sperre);
-      berichte[i] = std::move(bericht);
-      fertig.notify_one();
+      tun(i);
     }
     std::lock_guard<std::mutex> halt(sperre);
     fertig.notify_one();
   };
-
-  const auto anzahlFaeden = static_cast<unsigned>(std::min<std::size_t>(std::max(faeden, 1u), anzahl));
-  std::vector<std::thread> threads;
-  for (unsigned t = 0; t < anzahlFaeden; ++t) threads.emplace_back(arbeiter);
-
-  for (std::size_t i = 0; i < anzahl; ++i) {
-    std::unique_lock<std::mutex> halt(sperre);
-    fertig.wait(halt, [&] { return berichte[i].has_value() || abbrechen; });
-    if (!berichte[i]) break;
-    Bericht bericht = std::move(*berichte[i]);
-    berichte[i].reset();
-    halt.unlock();
-    try {
-      melden(bericht);
-    } catch (...) {
-      std::lock_guard<std::mutex> nochmal(sperre);
-      if (!ausnahme) ausnahme = std::current_exception();
-      abbrechen = true;
-      break;
+  // Hands the reports on in order: every one that is done, and waits for
+  // those before `bis`. False once the run ends early.
+  auto ausliefern = [&](std::size_t bis) {
+    for (;;) {
+      std::unique_lock<std::mutex> halt(sperre);
+      const std::size_t i = gemeldet;
+      if (i >= anzahl) return true;
+      if (!berichte[i]) {
+        if (abbrechen) return false;
+        if (i >= bis) return true;
+        erwartet = i;
+        fertig.wait(halt, [&] { return berichte[i].has_value() || abbrechen; });
+        erwartet = SIZE_MAX;
+        if (!berichte[i]) return false;
+      }
+      Bericht bericht = std::move(*berichte[i]);
+      berichte[i].reset();
+      halt.unlock();
+      try {
+        melden(bericht);
+      } catch (...) {
+        fehler();
+        return false;
+      }
+      halt.lock();
+      gemeldet = i + 1;
+      if (vorlauf != SIZE_MAX) platz.notify_all();
     }
+  };
+
+  // The calling thread works too, and between its own inputs hands on
+  // what is done: a run of small files needs no hand-over for each.
+  const auto weitere = static_cast<unsigned>(std::min<std::size_t>(std::max(faeden, 1u), anzahl)) - (anzahl > 0 ? 1 : 0);
+  std::vector<std::thread> threads;
+  for (unsigned t = 0; t < weitere; ++t) {
+    try {
+      threads.emplace_back(helfer);
+    } catch (const std::system_error&) {
+      break;  // fewer share the work
+    }
+  }
+  bool weiter = true;
+  for (std::size_t i; weiter && (weiter = ausliefern(0)) && !abbrechen && (i = naechster++) < anzahl;) {
+    if (vorlauf != SIZE_MAX && i >= vorlauf) weiter = ausliefern(i + 1 - vorlauf);
+    if (weiter) tun(i);
+  }
+  if (weiter) ausliefern(anzahl);
+  {
+    std::lock_guard<std::mutex> halt(sperre);
+    abbrechen = true;
+    platz.notify_all();
   }
   for (std::thread& t : threads) t.join();
   if (ausnahme) std::rethrow_exception(ausnahme);

@@ -48,16 +48,22 @@ class Puffer {
 
 const char* const kUtf16 = "UTF-16 und UTF-32 werden nicht unterst\xC3\xBCtzt";
 
+// The steps in which -p converts, stopping at the first that changes.
+constexpr std::size_t kPruefschritt = 1024;
+
 // Below this many pieces a file is not worth more threads.
 constexpr std::size_t kMindestensStuecke = 8;
 
 // Reads into buf from `fuellung` on until `bis` bytes are there or the
 // input ends; returns whether it ended. A non-blocking pipe is waited for
-// within the waechter's limits.
+// within the waechter's limits. A regular file of `ende` bytes has ended
+// where a read falls short right there: had it grown, the read would have
+// given more, so no further read needs to return nothing.
 bool Lesen(int fd, char* buf, std::size_t groesse, std::size_t& fuellung, std::size_t bis,
-           const Stromwaechter* waechter = nullptr) {
+           const Stromwaechter* waechter = nullptr, std::size_t ende = SIZE_MAX) {
   while (fuellung < bis) {
-    const ssize_t n = ::read(fd, buf + fuellung, groesse - fuellung);
+    const std::size_t gewollt = groesse - fuellung;
+    const ssize_t n = ::read(fd, buf + fuellung, gewollt);
     if (n < 0) {
       if (errno == EINTR) continue;
       if (waechter != nullptr && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -68,6 +74,7 @@ bool Lesen(int fd, char* buf, std::size_t groesse, std::size_t& fuellung, std::s
     }
     if (n == 0) return true;
     fuellung += static_cast<std::size_t>(n);
+    if (fuellung == ende && static_cast<std::size_t>(n) < gewollt) return true;
   }
   return false;
 }
@@ -348,6 +355,21 @@ std::unique_ptr<Umsetzer> SeitenUmsetzerMachen(const StromEinstellung& einstellu
   return ListenUmsetzer(einstellung.liste, kodierung);
 }
 
+// Whether converting `block`, the beginning of an input that goes on, in
+// `kodierung` changes any of its bytes.
+bool AendertSich(std::string_view block, Kodierung kodierung, const StromEinstellung& einstellung) {
+  std::string aus;
+  std::size_t rest;
+  if (einstellung.seite) {
+    const std::unique_ptr<Umsetzer> umsetzer = SeitenUmsetzerMachen(einstellung, kodierung);
+    Seite seite(*umsetzer);
+    rest = seite.Umwandeln(block, false, aus);
+  } else {
+    rest = Filter(einstellung.liste, kodierung, einstellung.schonend, einstellung.alle).Umwandeln(block, false, aus);
+  }
+  return Verschieden(block.substr(0, block.size() - rest), aus);
+}
+
 }  // namespace
 
 std::size_t OffeneFolge(std::string_view anfang) {
@@ -394,7 +416,11 @@ StromErgebnis Umwandeln(int fd, const StromEinstellung& einstellung,
       std::max(einstellung.stueck, einstellung.seite ? 2 * kSeiteRueckhalt : kLaengsteReferenz);
   const std::size_t arbeit = 2 * stueck + kLaengsteReferenz;
   struct stat st {};
-  const bool datei = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (einstellung.status != nullptr)
+    st = *einstellung.status;
+  else if (::fstat(fd, &st) != 0)
+    st.st_mode = 0;
+  const bool datei = S_ISREG(st.st_mode);
   // A file can be read twice, so a small look ahead is enough; a pipe is
   // judged by what is read before the first byte goes out, unless the
   // encoding is given. A small file gets a buffer of its own size plus
@@ -411,7 +437,8 @@ StromErgebnis Umwandeln(int fd, const StromEinstellung& einstellung,
   std::size_t fuellung = 0;
   bool eof = vorausLesen ? Lesen(fd, buf.daten(), anfangsgroesse, fuellung, anfangsgroesse, frist)
                         : Lesen(fd, buf.daten(), buf.groesse(), fuellung,
-                                std::min(buf.groesse(), stueck + kLaengsteReferenz), frist);
+                                std::min(buf.groesse(), stueck + kLaengsteReferenz), frist,
+                                datei && st.st_size >= 0 ? static_cast<std::size_t>(st.st_size) : SIZE_MAX);
   // A sequence cut off by the end of the window says nothing either way:
   // its remaining bytes decide, or the end of the input. Only those are
   // read, so that the judgement ends with that character.
@@ -421,6 +448,9 @@ StromErgebnis Umwandeln(int fd, const StromEinstellung& einstellung,
   }
   StromErgebnis ergebnis;
   ergebnis.gelesen = fuellung;
+  // With --alle a page's note about bytes outside ASCII needs all of it.
+  const bool bisZurAenderung =
+      einstellung.bisZurAenderung && !(einstellung.alle && einstellung.seite && einstellung.liste != Liste::Rueck);
 
   if (einstellung.kodierung) {
     // A given encoding cannot make UTF-16 or UTF-32 bytes a text of one
@@ -444,8 +474,15 @@ StromErgebnis Umwandeln(int fd, const StromEinstellung& einstellung,
         }
       };
       // A file can be read twice: the rest is checked now, and reading
-      // goes on where it stopped.
+      // goes on where it stopped. With -p, a beginning that changes in
+      // either encoding that the rest may decide on needs no rest.
       rest = [&](Utf8Pruefer& pruefer) {
+        const std::string_view erstes(buf.daten(), std::min(fuellung, stueck));
+        if (bisZurAenderung && AendertSich(erstes, Kodierung::Utf8, einstellung) &&
+            AendertSich(erstes, Kodierung::Cp1252, einstellung)) {
+          ergebnis.vorzeitig = true;
+          return pruefer.GueltigBisher();
+        }
         const off_t hier = ::lseek(fd, 0, SEEK_CUR);
         if (hier < 0) return pruefer.GueltigBisher();
         return RestPruefen(fd, hier, st.st_size, stueck, einstellung.faeden, pruefer);
@@ -453,6 +490,7 @@ StromErgebnis Umwandeln(int fd, const StromEinstellung& einstellung,
     }
     ergebnis.kodierung = KodierungErkennen(std::string_view(buf.daten(), fuellung), eof,
                                            einstellung.metaBeachten, rest, einstellung.seite, kopf);
+    if (ergebnis.vorzeitig) return ergebnis;
   }
 
   const Filter filter(einstellung.liste, ergebnis.kodierung, einstellung.schonend, einstellung.alle);
@@ -489,9 +527,14 @@ StromErgebnis Umwandeln(int fd, const StromEinstellung& einstellung,
       anfang = 0;
     }
   }
+  // -p converts what it read in short steps, so that it stops soon after
+  // the first change; what it reads stays large.
+  const std::size_t schritt =
+      bisZurAenderung ? std::max(std::min(stueck, kPruefschritt), einstellung.seite ? 2 * kSeiteRueckhalt : kLaengsteReferenz)
+                      : stueck;
   std::string aus;
   for (;;) {
-    if (!eof && fuellung - anfang < stueck + kLaengsteReferenz) {
+    if (!eof && fuellung - anfang < schritt + kLaengsteReferenz) {
       // A file that grew since it was measured needs a full-size buffer.
       std::memmove(buf.daten(), buf.daten() + anfang, fuellung - anfang);
       fuellung -= anfang;
@@ -501,7 +544,7 @@ StromErgebnis Umwandeln(int fd, const StromEinstellung& einstellung,
       eof = Lesen(fd, buf.daten(), buf.groesse(), fuellung, stueck + kLaengsteReferenz, frist);
       ergebnis.gelesen += fuellung - vorher;
     }
-    const std::size_t ende = std::min(fuellung, anfang + stueck);
+    const std::size_t ende = std::min(fuellung, anfang + schritt);
     const bool letzter = eof && ende == fuellung;
     const std::string_view block(buf.daten() + anfang, ende - anfang);
     const std::size_t rest =
@@ -510,6 +553,10 @@ StromErgebnis Umwandeln(int fd, const StromEinstellung& einstellung,
     if (!filter.AendertLaenge() && !ergebnis.gleichLangGeaendert)
       ergebnis.gleichLangGeaendert =
           Verschieden(std::string_view(buf.daten() + anfang, ende - anfang - rest), aus);
+    if (bisZurAenderung && Verschieden(std::string_view(buf.daten() + anfang, ende - anfang - rest), aus)) {
+      ergebnis.vorzeitig = true;
+      break;
+    }
     if (!aus.empty()) schreiben(aus);
     if (letzter) break;
     anfang = ende - rest;

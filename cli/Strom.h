@@ -11,6 +11,8 @@
 #include "Filter.h"
 #include "Textdatei.h"
 
+struct stat;
+
 namespace umlautix::cli {
 
 struct StromEinstellung {
@@ -35,6 +37,11 @@ struct StromEinstellung {
   // that one without data cannot hold the run forever; standard input is a
   // stream without limits. The descriptor is then non-blocking.
   std::optional<Lesefristen> fristen;
+  // -p: reading stops at the first piece that changes, where the change
+  // does not depend on an encoding still to be decided by the rest.
+  bool bisZurAenderung = false;
+  // What fstat said of the input, where the caller has asked already.
+  const struct stat* status = nullptr;
 };
 
 struct StromErgebnis {
@@ -44,7 +51,10 @@ struct StromErgebnis {
   // Bytes that changed without changing their number; only looked for
   // where the filter can do that (Filter::AendertLaenge).
   bool gleichLangGeaendert = false;
-  bool Geaendert() const { return gelesen != geschrieben || gleichLangGeaendert; }
+  // Reading stopped at the first piece that changes (bisZurAenderung);
+  // the counts then end there.
+  bool vorzeitig = false;
+  bool Geaendert() const { return gelesen != geschrieben || gleichLangGeaendert || vorzeitig; }
   // A page held bytes outside ASCII where nothing may change them: in a
   // tag, a comment, DOCTYPE, CDATA or raw text (Seite::WortlautNichtAscii).
   bool wortlautNichtAscii = false;

@@ -11,6 +11,7 @@
 #include "Meldungen.h"
 #include "Optionen.h"
 #include "Parallel.h"
+#include "Stapel.h"
 #include "Textdatei.h"
 
 using namespace umlautix::cli;
@@ -34,8 +35,9 @@ void MehrDeskriptoren() {
   (void)::setrlimit(RLIMIT_NOFILE, &grenze);
 }
 
-// Files rewritten in place wait mostly for the disk (every save is synced),
-// so more threads than cores keep the cores busy.
+// Files rewritten in place wait for the disk, reading what is not in the
+// cache and while their batch is synced, so more threads than cores keep
+// the cores busy.
 unsigned Faeden(Ziel ziel) {
   const unsigned kerne = std::max(1u, std::thread::hardware_concurrency());
   return ziel == Ziel::VorOrt ? 4 * kerne : kerne;
@@ -82,6 +84,8 @@ int main(int argc, char* argv[]) {
         Bericht bericht = Bearbeiten(fund, einstellung);
         melden(bericht);
       }
+    } else if (einstellung.ziel == Ziel::VorOrt) {
+      VorOrtUmschreiben(funde, einstellung, Faeden(einstellung.ziel), melden);
     } else {
       Parallel(
           funde.size(), Faeden(einstellung.ziel),

@@ -144,7 +144,9 @@ int NeueDateiIn(int ordner, int zugriff, std::string& name, int& platz) {
 // A name it got is removed again unless it was put in place.
 class NeueDatei {
  public:
-  explicit NeueDatei(int ordner) : ordner_(ordner) { fd_ = NeueDateiIn(ordner, O_WRONLY, name_, platz_); }
+  explicit NeueDatei(int ordner, int zugriff = O_WRONLY) : ordner_(ordner) {
+    fd_ = NeueDateiIn(ordner, zugriff, name_, platz_);
+  }
   NeueDatei(const NeueDatei&) = delete;
   NeueDatei& operator=(const NeueDatei&) = delete;
   ~NeueDatei() {
@@ -321,12 +323,18 @@ class Vergleich {
 // the file system keeps none, nothing at all where they cannot be listed.
 bool AttributNamen(int fd, std::vector<std::string>& namen) {
   namen.clear();
+  // Most files have none or a few: one call with room for them, and the
+  // size is asked only where they do not fit.
+  std::string liste(1024, '\0');
   for (;;) {
-    const ssize_t groesse = ::flistxattr(fd, nullptr, 0);
-    if (groesse < 0) return errno == ENOTSUP;
-    std::string liste(static_cast<std::size_t>(groesse), '\0');
     const ssize_t laenge = ::flistxattr(fd, liste.data(), liste.size());
-    if (laenge < 0 && errno == ERANGE) continue;  // grew in between
+    if (laenge < 0 && errno == ENOTSUP) return true;
+    if (laenge < 0 && errno == ERANGE) {
+      const ssize_t groesse = ::flistxattr(fd, nullptr, 0);
+      if (groesse < 0) return errno == ENOTSUP;
+      liste.assign(static_cast<std::size_t>(groesse) + 1, '\0');
+      continue;  // it may grow in between
+    }
     if (laenge < 0) return false;
     liste.resize(static_cast<std::size_t>(laenge));
     for (std::size_t anfang = 0; anfang < liste.size();) {
@@ -779,6 +787,12 @@ bool TextdateiLeser::Weiter(std::string& ziel, std::size_t block) {
   return true;
 }
 
+Dateistand DateistandVon(const struct stat& st) {
+  Dateistand stand;
+  StandSetzen(st, stand);
+  return stand;
+}
+
 bool GleicheBytes(int fd, std::size_t stelle, std::string_view bytes) {
   std::string puffer(std::min<std::size_t>(bytes.size(), std::size_t{1} << 20), '\0');
   while (!bytes.empty()) {
@@ -904,6 +918,152 @@ void TextdateiSchreiben(const std::string& pfad, const Textquelle& text, const D
 void TextdateiSchreibenIn(int ordner, const std::string& name, const Textquelle& quelle,
                           const Dateistand* erwartet, const Speicherhaken* haken) {
   Speichern(Ort{ordner, name, false}, quelle, erwartet, haken);
+}
+
+// --- A save in two halves, for many files at once -------------------------
+
+namespace {
+
+// The bytes of a file open for reading, from its start.
+class Dateitext : public Textquelle {
+ public:
+  Dateitext(int fd, std::size_t groesse) : fd_(fd), groesse_(groesse) {}
+  std::size_t Groesse() const override { return groesse_; }
+  bool Teil(int ziel, std::size_t von, std::size_t laenge) const override {
+    std::string puffer(std::min<std::size_t>(laenge, std::size_t{1} << 20), '\0');
+    while (laenge > 0) {
+      const ssize_t n = ::pread(fd_, puffer.data(), std::min(puffer.size(), laenge), static_cast<off_t>(von));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        if (n == 0) errno = EIO;  // shorter than written: never so
+        return false;
+      }
+      if (!AllesSchreiben(ziel, std::string_view(puffer.data(), static_cast<std::size_t>(n)))) return false;
+      von += static_cast<std::size_t>(n);
+      laenge -= static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+  bool Gleich(int fd) const override {
+    std::string puffer(std::min<std::size_t>(groesse_, std::size_t{1} << 20), '\0');
+    for (std::size_t stelle = 0; stelle < groesse_;) {
+      const ssize_t n = ::pread(fd_, puffer.data(), std::min(puffer.size(), groesse_ - stelle), static_cast<off_t>(stelle));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0 || !GleicheBytes(fd, stelle, std::string_view(puffer.data(), static_cast<std::size_t>(n)))) return false;
+      stelle += static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
+ private:
+  int fd_;
+  std::size_t groesse_;
+};
+
+// The rest of Speichern where the new file cannot take the target's place:
+// the target is written through its name.
+void Durchschreiben(const Ort& ort, const Textquelle& text, const Vergleich& vergleich, const Speicherhaken* haken) {
+  Deskriptor alt(::openat(ort.ordner, ort.name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | ort.OhneLink()));
+  if (alt.get() < 0) throw TextdateiFehler(errno == ENOENT ? Art::Veraendert : Art::Erstellen, errno == ENOENT ? 0 : errno);
+  DateiUeberschreiben(ort, alt, text, vergleich, haken);
+}
+
+}  // namespace
+
+struct Ersetzung::Teile {
+  Teile(int ordner, const std::string& name, int gelesen, const Dateistand& stand)
+      : ort{ordner, name, false}, alt(gelesen), erwartet(stand), vergleich(ort, &erwartet) {}
+  Ort ort;
+  Deskriptor alt;
+  Dateistand erwartet;
+  Vergleich vergleich;
+  std::unique_ptr<NeueDatei> neu;
+  std::size_t groesse = 0;
+};
+
+Ersetzung::Ersetzung(std::unique_ptr<Teile> teile) : teile_(std::move(teile)) {}
+Ersetzung::~Ersetzung() = default;
+
+int Ersetzung::Neu() const { return teile_->neu->fd(); }
+unsigned long long Ersetzung::Geraet() const { return teile_->erwartet.geraet; }
+
+std::unique_ptr<Ersetzung> Ersetzung::Vorbereiten(int ordner, const std::string& name, int gelesen,
+                                                  const struct stat& altSt, const Textquelle& text,
+                                                  const Speicherhaken* haken) {
+  Dateistand stand;
+  StandSetzen(altSt, stand);
+  auto teile = std::make_unique<Teile>(ordner, name, gelesen, stand);
+  const Ort& ort = teile->ort;
+  // As the open for writing asks in Speichern, without opening the file a
+  // second time: a read-only file or file system refuses here.
+  if (::faccessat(ordner, name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+    throw TextdateiFehler(errno == ENOENT ? Art::Veraendert : Art::Erstellen, errno == ENOENT ? 0 : errno);
+  // What Speichern writes through the name goes that way at once, whole.
+  static const uid_t ich = ::geteuid();
+  if (altSt.st_nlink > 1 || (ich != 0 && altSt.st_uid != ich)) {
+    Speichern(ort, text, &teile->erwartet, haken);
+    return nullptr;
+  }
+  Melden(haken, Speicherschritt::Geoeffnet);
+  if (const auto uebrig = Sicherung(ort, altSt).Uebrig())
+    throw TextdateiFehler(Art::Sicherung, 0, uebrig->first, uebrig->second);
+  // Readable too, so that the text can come from it should the name not
+  // be replaceable after all.
+  teile->neu = std::make_unique<NeueDatei>(ordner, O_RDWR);
+  if (teile->neu->fd() < 0) {
+    Durchschreiben(ort, text, teile->vergleich, haken);
+    return nullptr;
+  }
+  if (!text.SchreibenNach(teile->neu->fd())) throw TextdateiFehler(Art::Schreiben, errno);
+  teile->groesse = text.Groesse();
+  if (!EigenschaftenUebernehmen(teile->alt.get(), altSt, teile->neu->fd())) {
+    teile->neu.reset();
+    Durchschreiben(ort, text, teile->vergleich, haken);
+    return nullptr;
+  }
+  auto ersetzung = std::unique_ptr<Ersetzung>(new Ersetzung(std::move(teile)));
+  // Where the file system has no files without a name, the new file has
+  // one from the start: it does not wait for a batch, in which a crash
+  // would leave all of them. It is saved alone, as Speichern does.
+  if (!ersetzung->teile_->neu->Name().empty()) {
+    if (::fsync(ersetzung->Neu()) != 0 && errno != EINVAL) throw TextdateiFehler(Art::Schreiben, errno);
+    ersetzung->Einsetzen(haken);
+    const Deskriptor geoeffnet(::openat(ordner, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (geoeffnet.get() >= 0) (void)::fsync(geoeffnet.get());
+    return nullptr;
+  }
+  return ersetzung;
+}
+
+void Ersetzung::Einsetzen(const Speicherhaken* haken) {
+  Teile& t = *teile_;
+  Melden(haken, Speicherschritt::Geschrieben);
+  const Dateitext text(t.neu->fd(), t.groesse);
+  if (!t.neu->Benennen()) {
+    Durchschreiben(t.ort, text, t.vergleich, haken);
+    return;
+  }
+  Melden(haken, Speicherschritt::Benannt);
+  // The name must still lead to the file as it was read: one look at the
+  // name tells both, since the file stays open and keeps its inode.
+  struct stat name {};
+  if (::fstatat(t.ort.ordner, t.ort.name.c_str(), &name, AT_SYMLINK_NOFOLLOW) != 0)
+    throw TextdateiFehler(Art::Veraendert, errno);
+  const Dateistand jetzt = DateistandVon(name);
+  const Dateistand& e = t.erwartet;
+  if (jetzt.geraet != e.geraet || jetzt.inode != e.inode || jetzt.groesse != e.groesse ||
+      jetzt.geaendertSek != e.geaendertSek || jetzt.geaendertNsek != e.geaendertNsek ||
+      jetzt.statusSek != e.statusSek || jetzt.statusNsek != e.statusNsek)
+    throw TextdateiFehler(Art::Veraendert, 0);
+  if (::renameat(t.ort.ordner, t.neu->Name().c_str(), t.ort.ordner, t.ort.name.c_str()) != 0) {
+    // Where the name cannot be replaced (a sticky folder, a file mounted
+    // over), the text still goes into the file itself.
+    t.neu->Entfernen();
+    Durchschreiben(t.ort, text, t.vergleich, haken);
+    return;
+  }
+  t.neu->Behalten();
+  if (t.neu->Schliessen() != 0) throw TextdateiFehler(Art::Schreiben, errno);
 }
 
 int UnbenannteDatei(int ordner) {

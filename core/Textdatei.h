@@ -4,8 +4,11 @@
 #include <cstddef>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+
+struct stat;
 
 namespace umlautix {
 
@@ -133,6 +136,9 @@ struct Dateistand {
 // asked.
 bool DateistandLesen(int fd, Dateistand& stand);
 
+// The state that fstat gave.
+Dateistand DateistandVon(const struct stat& st);
+
 // Bytes to save that need not lie in memory whole.
 class Textquelle {
  public:
@@ -194,6 +200,46 @@ void TextdateiSchreiben(const std::string& pfad, const Textquelle& quelle,
 // Speicherschritt.
 void TextdateiSchreibenIn(int ordner, const std::string& name, const Textquelle& quelle,
                           const Dateistand* erwartet = nullptr, const Speicherhaken* haken = nullptr);
+
+// A save of a file found in a walked folder, in two halves, so that a run
+// over many files pays for the disk once for all of them: Vorbereiten
+// writes the new text into a file without a name beside the target and
+// gives it the target's owner, group, permissions and extended attributes;
+// the caller puts every such file on the disk at once (Neu(): syncfs, or
+// fsync); Einsetzen then checks that the name still leads to the file as
+// it was read and puts the new file in its place; the caller syncs the
+// folder. Until Einsetzen the target is untouched, and an Ersetzung
+// dropped without it leaves nothing, since the new file has no name.
+// The Speicherschritte come as in TextdateiSchreibenIn, Geschrieben once
+// Einsetzen begins.
+class Ersetzung {
+ public:
+  // `gelesen` is the target, open for reading (taken over), `altSt` what
+  // fstat said of it when it was read. A save that must go through the
+  // target's name (a second link, an owner or attribute that cannot be
+  // given, a folder that takes no new file) is done here at once, whole
+  // and on the disk, as TextdateiSchreibenIn does it: nullptr then.
+  static std::unique_ptr<Ersetzung> Vorbereiten(int ordner, const std::string& name, int gelesen,
+                                                const struct stat& altSt, const Textquelle& quelle,
+                                                const Speicherhaken* haken = nullptr);
+  ~Ersetzung();
+  Ersetzung(const Ersetzung&) = delete;
+  Ersetzung& operator=(const Ersetzung&) = delete;
+
+  // The new file, for the sync.
+  int Neu() const;
+  // The file system of the target.
+  unsigned long long Geraet() const;
+  // Only once the new file is on the disk. Raises what TextdateiSchreibenIn
+  // raises (Veraendert where another program changed the target); where
+  // the name cannot be replaced, the text goes through it.
+  void Einsetzen(const Speicherhaken* haken = nullptr);
+
+ private:
+  struct Teile;
+  explicit Ersetzung(std::unique_ptr<Teile> teile);
+  std::unique_ptr<Teile> teile_;
+};
 
 // A file without a name in the folder open as `ordner`, open for reading
 // and writing, for bytes that are to be put aside; -1 with errno set where

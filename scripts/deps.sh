@@ -17,15 +17,16 @@ PAKETE=(
   locales-all
   x11-utils x11-xkb-utils desktop-file-utils
   libsm-dev libice-dev dbus-daemon
-  dpkg-dev lintian appstream man-db xdg-utils
+  dpkg-dev lintian appstream man-db xdg-utils bash-completion
   cups cups-client cups-bsd printer-driver-cups-pdf
 )
 
 # For bench/startzeit.sh only: a Qt editor from Debian to compare with;
 # for bench/umwandeln_filter.sh the time program that measures memory and
-# valgrind, which counts instructions.
+# valgrind, which counts instructions; vmtouch drops a tree from the page
+# cache for the cold rows.
 if [ "${1:-}" = bench ]; then
-  PAKETE+=(featherpad time valgrind)
+  PAKETE+=(featherpad time valgrind vmtouch)
 fi
 
 fehlend=()

@@ -602,6 +602,59 @@ TEST(Stroemen, KeepsEveryByteThatIsNotConverted) {
   EXPECT_TRUE(ergebnis.Geaendert());
 }
 
+// -p reads a file only up to the piece that holds its first change, unless
+// that change depends on an encoding that the rest of the file decides:
+// then the rest is checked first, and the answer is the one of the whole.
+TEST(Stroemen, CheckingStopsAtTheFirstChangeThatNoLaterByteCanUndo) {
+  const std::string mitte(200000, 'a');
+  const struct {
+    const char* fall;
+    std::string text;
+    Liste liste;
+    bool alle, seite;
+    bool geaendert, frueh;  // frueh: reading stopped well before the end
+  } faelle[] = {
+      {"& in the first piece", "&" + mitte, Liste::OhneKlammer, false, false, true, true},
+      {"a change only at the end", mitte + "\xC3\xA4", Liste::OhneKlammer, false, false, true, false},
+      {"nothing to change", mitte, Liste::OhneKlammer, false, false, false, false},
+      // UTF-8's ä changes, Windows-1252's two characters would not, and the
+      // last byte makes the file Windows-1252.
+      {"ä in UTF-8, not UTF-8 at the end", "\xC3\xA4" + mitte + "\xFF", Liste::OhneKlammer, false, false, false, false},
+      {"ä in UTF-8 through the whole", "\xC3\xA4" + mitte + "\xC3\xB6", Liste::OhneKlammer, false, false, true, true},
+      // --alle changes those bytes in either encoding.
+      {"--alle, not UTF-8 at the end", "\xC3\xA4" + mitte + "\xFF", Liste::OhneKlammer, true, false, true, true},
+      {"-r, a reference either encoding holds", "&auml;" + mitte + "\xFF", Liste::Rueck, false, false, true, true},
+      {"a page, & only in a script", "<script>a && b</script>" + mitte, Liste::OhneKlammer, false, true, false, false},
+      {"a page, ü in its text", "<p>\xC3\xBC" + mitte, Liste::OhneKlammer, false, true, true, true},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.fall);
+    StromEinstellung e;
+    e.liste = f.liste;
+    e.alle = f.alle;
+    e.seite = f.seite;
+    e.stueck = 4096;
+    // What the whole conversion says.
+    Datei ganz(f.text);
+    StromErgebnis erwartet;
+    Strom(ganz.fd(), e, &erwartet);
+    ASSERT_EQ(erwartet.Geaendert(), f.geaendert);
+
+    e.bisZurAenderung = true;
+    Datei datei(f.text);
+    StromErgebnis ergebnis;
+    Strom(datei.fd(), e, &ergebnis);
+    EXPECT_EQ(ergebnis.Geaendert(), f.geaendert);
+    // Reading goes on from the file position; the check of the encoding
+    // reads with pread and leaves it.
+    const off_t gelesen = ::lseek(datei.fd(), 0, SEEK_CUR);
+    if (f.frueh)
+      EXPECT_LT(gelesen, 3 * 4096);
+    else
+      EXPECT_EQ(gelesen, static_cast<off_t>(f.text.size()));
+  }
+}
+
 TEST(Stroemen, APipeWithAGivenEncodingIsConvertedAsItComes) {
   int rohr[2];
   ASSERT_EQ(::pipe(rohr), 0);

@@ -25,6 +25,7 @@
 #include "Abbruch.h"
 #include "Auftrag.h"
 #include "Baum.h"
+#include "Stapel.h"
 #include "Textdatei.h"
 #include "Umwandlung.h"
 
@@ -89,6 +90,15 @@ Fund Gefunden(const fs::path& wurzel, const fs::path& pfad) {
   return {};
 }
 
+// The conversion of `fund` in place: alone, as Bearbeiten does it, or as
+// a run does it, in a batch (Stapel.h).
+Bericht ImPlatz(const Fund& fund, const Einstellungen& einstellung, bool gestapelt) {
+  if (!gestapelt) return Bearbeiten(fund, einstellung);
+  Bericht ergebnis;
+  VorOrtUmschreiben({fund}, einstellung, 1, [&](Bericht& b) { ergebnis = std::move(b); });
+  return ergebnis;
+}
+
 std::string Gross(std::size_t zeilen) {
   std::string text;
   for (std::size_t i = 0; i < zeilen; ++i) text += "Gr\xFC\xDF" "e & K\xFCsse <b>\r\n";
@@ -117,8 +127,9 @@ TEST(VorOrt, AFolderSwappedForALinkAtAnyStepLeadsNowhere) {
       {"through the name, once the old content is kept", Speicherschritt::Gesichert, true},
       {"through the name, half written", Speicherschritt::Halb, true},
   };
+  for (const bool gestapelt : {false, true})
   for (const auto& fall : faelle) {
-    SCOPED_TRACE(fall.name);
+    SCOPED_TRACE(std::string(fall.name) + (gestapelt ? ", in a batch" : ", alone"));
     Ordner ordner;
     if (!AlsNiemand([&] { return ::access(ordner.Pfad().c_str(), X_OK) == 0; }))
       GTEST_SKIP() << "nobody cannot reach the temporary folder " << ordner.Pfad();
@@ -143,7 +154,7 @@ TEST(VorOrt, AFolderSwappedForALinkAtAnyStepLeadsNowhere) {
       if (fall.schritt == schritt) tauschen();
     };
     if (!fall.schritt) tauschen();
-    const Bericht bericht = Bearbeiten(fund, einstellung);
+    const Bericht bericht = ImPlatz(fund, einstellung, gestapelt);
 
     EXPECT_FALSE(bericht.fehlgeschlagen) << bericht.fehler;
     EXPECT_TRUE(Inhalt(site / "weg" / "a.txt") == kNeu);
@@ -273,10 +284,12 @@ TEST(VorOrt, AnotherWriterDuringAWriteThroughTheNameIsNotLostSilently) {
       {"appends", std::ios::binary | std::ios::app, true},
       {"writes over the first bytes", std::ios::binary | std::ios::in | std::ios::out, false},
   };
+  for (const bool gestapelt : {false, true})
   for (const auto& fall : schreiber)
     for (const bool unbeschreibbar : {false, true}) {
       SCOPED_TRACE(std::string("another program ") + fall.name +
-                   (unbeschreibbar ? ", folder that takes no new file" : ", second hard link"));
+                   (unbeschreibbar ? ", folder that takes no new file" : ", second hard link") +
+                   (gestapelt ? ", in a batch" : ", alone"));
       Ordner ordner;
       const fs::path site = ordner / "site", datei = site / "a.txt";
       Anlegen(datei, kAlt);
@@ -303,7 +316,7 @@ TEST(VorOrt, AnotherWriterDuringAWriteThroughTheNameIsNotLostSilently) {
       } else {
         sicherung = (site / (".umlautix-alt-" + std::to_string(Inode(datei)))).string();
       }
-      const Bericht bericht = Bearbeiten(fund, einstellung);
+      const Bericht bericht = ImPlatz(fund, einstellung, gestapelt);
       Unveraenderlich(site, false);
       fs::permissions(site, fs::perms(0755));
       EXPECT_TRUE(bericht.fehlgeschlagen);

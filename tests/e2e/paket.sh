@@ -13,6 +13,8 @@ e2e_anfang paket
 for werkzeug in cpack dpkg-deb desktop-file-validate identify lintian appstreamcli flock man; do
   command -v "$werkzeug" >/dev/null || fehler "$werkzeug fehlt: scripts/deps.sh installiert es"
 done
+bash_completion=/usr/share/bash-completion/bash_completion
+[ -f "$bash_completion" ] || fehler "bash-completion fehlt: scripts/deps.sh installiert es"
 
 (cd "$E2E_DIR" && cpack -G DEB -B "$E2E_DIR/paket" --config "$UMLAUTIX_BUILD/CPackConfig.cmake") \
   >"$E2E_DIR/cpack.log" 2>&1 || fehler "cpack: $(tail -n 20 "$E2E_DIR/cpack.log")"
@@ -92,6 +94,57 @@ starter=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' 
 [ -f "$wurzel/usr/share/applications/$starter" ] ||
   fehler "die AppStream-Beschreibung startet \"$starter\", das Paket hat keinen solchen Menüeintrag"
 
+# vervollstaendigt ZEILE [DATEI]: what bash offers for the last word of the
+# command line ZEILE (a line ending in a blank asks for a new word), one
+# offer a line, with Debian's bash-completion loaded, in a folder that holds
+# seite.html and the folder seiten. The command's completion is read from
+# DATEI, or else from where bash-completion finds it on first use.
+mkdir -p "$E2E_DIR/vervollstaendigung/seiten"
+: >"$E2E_DIR/vervollstaendigung/seite.html"
+vervollstaendigt() {
+  (cd "$E2E_DIR/vervollstaendigung" && bash --norc --noprofile -c '
+    source "$1" || exit 3
+    zeile=$2
+    read -r -a COMP_WORDS <<<"${zeile//=/ = }"
+    [[ $zeile == *" " ]] && COMP_WORDS+=("")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1)) COMP_LINE=$zeile COMP_POINT=${#zeile}
+    if [ -n "$3" ]; then source "$3"; else _completion_loader "${COMP_WORDS[0]}"; fi
+    funktion=$(complete -p "${COMP_WORDS[0]}" 2>/dev/null | sed -n "s/.*-F \([^ ]*\) .*/\1/p")
+    [ -n "$funktion" ] || { echo "keine Vervollständigung für ${COMP_WORDS[0]}"; exit 0; }
+    "$funktion" "${COMP_WORDS[0]}" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}" 2>/dev/null
+    printf "%s\n" "${COMPREPLY[@]}" | sort' _ "$bash_completion" "$1" "${2:-}")
+}
+# Zeile|erwartet (one offer a line, sorted)
+vervollstaendigungen=(
+  "umlautix-umwandeln --vor|--vor-ort"
+  "umlautix-umwandeln --ru|--rueckwaerts"
+  "umlautix-umwandeln -k |auto
+cp1252
+utf-8"
+  "umlautix-umwandeln --kodierung=u|utf-8"
+  "umlautix-umwandeln --kod|--kodierung="
+  "umlautix-umwandeln -i sei|seite.html
+seiten"
+  "umlautix-umwandeln -k utf-8 -p seiten/|"
+  "umlautix sei|seite.html
+seiten"
+  "umlautix -|"
+  "umlautix seite.html |"
+)
+vervollstaendigung_pruefen() {
+  local zeile erwartet vervollstaendigung
+  for vervollstaendigung in "${vervollstaendigungen[@]}"; do
+    zeile=${vervollstaendigung%%|*} erwartet=${vervollstaendigung#*|}
+    local befehl=${zeile%% *}
+    gleich "$erwartet" "$(vervollstaendigt "$zeile" "${1:+$1/$befehl}")" "bash vervollständigt »$zeile« ($2)"
+  done
+}
+for befehl in umlautix umlautix-umwandeln; do
+  [ -f "$wurzel/usr/share/bash-completion/completions/$befehl" ] ||
+    fehler "fehlt im Paket: /usr/share/bash-completion/completions/$befehl"
+done
+vervollstaendigung_pruefen "$wurzel/usr/share/bash-completion/completions" "aus dem ausgepackten Paket"
+
 x_starten
 programm_starten "$programm"
 beenden_ohne_speichern "das ausgepackte Programm"
@@ -122,6 +175,8 @@ for name in $(ls "$wurzel/usr/bin"); do
   gleich "/usr/share/man/man1/$name.1.gz" "$(man -w "$name" 2>&1)" "die Handbuchseite von $name"
 done
 gleich 'B&auml;r &amp; &Ouml;l' "$(printf 'Bär & Öl' | umlautix-umwandeln)" "umlautix-umwandeln aus /usr/bin"
+# bash-completion loads a command's completion by its name on first use.
+vervollstaendigung_pruefen "" "installiert"
 
 programm_starten umlautix
 beenden_ohne_speichern "das installierte Programm"
