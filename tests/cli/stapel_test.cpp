@@ -19,45 +19,12 @@
 
 #include "Abbruch.h"
 #include "Meldungen.h"
+#include "../core/testordner.h"
 
 namespace umlautix::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Inhalt(const fs::path& pfad) {
-  std::ifstream in(pfad, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void Anlegen(const fs::path& pfad, const std::string& bytes) {
-  fs::create_directories(pfad.parent_path());
-  std::ofstream(pfad, std::ios::binary) << bytes;
-}
-
-std::vector<std::string> Namen(const fs::path& ordner) {
-  std::vector<std::string> namen;
-  for (const auto& e : fs::directory_iterator(ordner)) namen.push_back(e.path().filename());
-  std::sort(namen.begin(), namen.end());
-  return namen;
-}
-
-class Ordner {
- public:
-  Ordner() {
-    std::string muster = (fs::temp_directory_path() / "stapel-XXXXXX").string();
-    pfad_ = ::mkdtemp(muster.data());
-  }
-  ~Ordner() {
-    std::error_code egal;
-    fs::remove_all(pfad_, egal);
-  }
-  fs::path operator/(const std::string& name) const { return pfad_ / name; }
-  const fs::path& Pfad() const { return pfad_; }
-
- private:
-  fs::path pfad_;
-};
 
 // Six files in two folders, in the order a walk takes them, each with its
 // text before and after; and one with nothing to convert.
@@ -157,7 +124,7 @@ TEST(Stapel, ARunEndedAtAnyStepOfABatchLeavesEveryFileOldOrNew) {
     for (const Halt& halt : halte) {
       for (const int signal : {SIGKILL, SIGTERM}) {
         SCOPED_TRACE(std::string(halt.name) + ", batches of " + std::to_string(stapel) + ", " + strsignal(signal));
-        Ordner ordner;
+        Testordner ordner;
         const Baum baum(ordner.Pfad());
         const int status = ImKind(ordner.Pfad(), [&](Einstellungen& e) {
           e.stapel = stapel;
@@ -214,7 +181,7 @@ TEST(Stapel, ARunEndedAtAnyStepOfABatchLeavesEveryFileOldOrNew) {
 TEST(Stapel, AnotherWriterBetweenTheSyncAndTheRenamesKeepsItsChange) {
   for (const std::size_t stapel : {std::size_t{1}, std::size_t{4}}) {
     SCOPED_TRACE("batches of " + std::to_string(stapel));
-    Ordner ordner;
+    Testordner ordner;
     const Baum baum(ordner.Pfad());
     const fs::path anders = ordner / baum.dateien[1];
     Einstellungen e;
@@ -241,7 +208,7 @@ TEST(Stapel, AnotherWriterBetweenTheSyncAndTheRenamesKeepsItsChange) {
 // is saved alone, and nothing waits.
 TEST(Stapel, WithoutUnnamedFilesNoFileWaitsForItsBatch) {
   OhneUnbenannteDateien(true);
-  Ordner ordner;
+  Testordner ordner;
   const Baum baum(ordner.Pfad());
   Einstellungen e;
   e.stapel = 4;
@@ -269,7 +236,7 @@ TEST(Stapel, WithoutUnnamedFilesNoFileWaitsForItsBatch) {
 TEST(Stapel, AFullDiskRefusesOnlyTheFilesWhoseNewVersionDoesNotFit) {
   for (const std::size_t stapel : {std::size_t{1}, std::size_t{3}}) {
     SCOPED_TRACE("batches of " + std::to_string(stapel));
-    Ordner ordner;
+    Testordner ordner;
     const fs::path platte = ordner / "platte";
     fs::create_directories(platte);
     if (::mount("tmpfs", platte.c_str(), "tmpfs", 0, "size=64k") != 0)

@@ -28,46 +28,12 @@
 #include "Stapel.h"
 #include "Textdatei.h"
 #include "Umwandlung.h"
+#include "../core/testordner.h"
 
 namespace umlautix::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Inhalt(const fs::path& pfad) {
-  std::ifstream in(pfad, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void Anlegen(const fs::path& pfad, const std::string& bytes) {
-  fs::create_directories(pfad.parent_path());
-  std::ofstream(pfad, std::ios::binary) << bytes;
-}
-
-std::vector<std::string> Namen(const fs::path& ordner) {
-  std::vector<std::string> namen;
-  for (const auto& e : fs::directory_iterator(ordner)) namen.push_back(e.path().filename());
-  std::sort(namen.begin(), namen.end());
-  return namen;
-}
-
-class Ordner {
- public:
-  Ordner() {
-    std::string muster = (fs::temp_directory_path() / "vorort-XXXXXX").string();
-    pfad_ = ::mkdtemp(muster.data());
-    fs::permissions(pfad_, fs::perms(0755));
-  }
-  ~Ordner() {
-    std::error_code egal;
-    fs::remove_all(pfad_, egal);
-  }
-  fs::path operator/(const std::string& name) const { return pfad_ / name; }
-  const fs::path& Pfad() const { return pfad_; }
-
- private:
-  fs::path pfad_;
-};
 
 // Runs `tat` in a child as nobody (65534), a user who may write the site
 // and nothing else; true where it succeeded.
@@ -130,7 +96,7 @@ TEST(VorOrt, AFolderSwappedForALinkAtAnyStepLeadsNowhere) {
   for (const bool gestapelt : {false, true})
   for (const auto& fall : faelle) {
     SCOPED_TRACE(std::string(fall.name) + (gestapelt ? ", in a batch" : ", alone"));
-    Ordner ordner;
+    Testordner ordner;
     if (!AlsNiemand([&] { return ::access(ordner.Pfad().c_str(), X_OK) == 0; }))
       GTEST_SKIP() << "nobody cannot reach the temporary folder " << ordner.Pfad();
     const fs::path site = ordner / "site", draussen = ordner / "draussen";
@@ -238,7 +204,7 @@ int ImKind(const Fund& fund, Speicherschritt halt, const Rohr& gehalten, const R
 TEST(VorOrt, ASignalDuringAWriteThroughTheNameWaitsUntilTheFileIsWhole) {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGKILL}) {
     SCOPED_TRACE(strsignal(signal));
-    Ordner ordner;
+    Testordner ordner;
     Anlegen(ordner / "site" / "a.txt", kAlt);
     fs::create_hard_link(ordner / "site" / "a.txt", ordner / "site" / "b.txt");
     const Fund fund = Gefunden(ordner / "site", ordner / "site" / "a.txt");
@@ -290,7 +256,7 @@ TEST(VorOrt, AnotherWriterDuringAWriteThroughTheNameIsNotLostSilently) {
       SCOPED_TRACE(std::string("another program ") + fall.name +
                    (unbeschreibbar ? ", folder that takes no new file" : ", second hard link") +
                    (gestapelt ? ", in a batch" : ", alone"));
-      Ordner ordner;
+      Testordner ordner;
       const fs::path site = ordner / "site", datei = site / "a.txt";
       Anlegen(datei, kAlt);
       if (!unbeschreibbar) fs::create_hard_link(datei, site / "b.txt");
@@ -342,7 +308,7 @@ TEST(VorOrt, WithoutUnnamedFilesNothingIsLeftBehind) {
       for (const int signal : {SIGHUP, SIGINT, SIGTERM}) {
         SCOPED_TRACE(std::string(unbenannt ? "unnamed files, " : "no unnamed files, ") + strsignal(signal) +
                      " at step " + std::to_string(static_cast<int>(schritt)));
-        Ordner ordner;
+        Testordner ordner;
         Anlegen(ordner / "site" / "a.txt", kAlt);
         const Fund fund = Gefunden(ordner / "site", ordner / "site" / "a.txt");
         const Rohr gehalten, weiter;
@@ -355,7 +321,7 @@ TEST(VorOrt, WithoutUnnamedFilesNothingIsLeftBehind) {
       }
 
   // A result beyond what is held in memory goes to a file of its own first.
-  Ordner ordner;
+  Testordner ordner;
   const std::string gross = Gross(1000000);
   Anlegen(ordner / "site" / "gross.txt", gross);
   Einstellungen einstellung;

@@ -3,10 +3,12 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace umlautix {
 
@@ -35,6 +37,20 @@ class Testordner {
 inline std::string Inhalt(const std::filesystem::path& pfad) {
   std::ifstream in(pfad, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Writes the file, and the folders above it where they are missing.
+inline void Anlegen(const std::filesystem::path& pfad, const std::string& bytes) {
+  std::filesystem::create_directories(pfad.parent_path());
+  std::ofstream(pfad, std::ios::binary) << bytes;
+}
+
+// The names in a folder, sorted.
+inline std::vector<std::string> Namen(const std::filesystem::path& ordner) {
+  std::vector<std::string> namen;
+  for (const auto& e : std::filesystem::directory_iterator(ordner)) namen.push_back(e.path().filename());
+  std::sort(namen.begin(), namen.end());
+  return namen;
 }
 
 }  // namespace umlautix
