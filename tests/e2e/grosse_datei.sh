@@ -174,7 +174,7 @@ feld_bild() {
 hauptfenster_nach_der_arbeit() {
   warte_bis fortschritt_weg || fehler "$1 endet nicht"
   aktiv_warten "Umlautix"
-  HAUPTFENSTER=$(xdotool getactivewindow)
+  HAUPTFENSTER=$(aktives_fenster)
 }
 
 # The picture holds text: it is not the white of an empty field.

@@ -139,7 +139,15 @@ programm_starten() {
     >"$E2E_DIR/programm$E2E_LAUF.log" 2>&1 &
   PROGRAMM_PID=$!
   aktiv_warten "Umlautix"
-  HAUPTFENSTER=$(xdotool getactivewindow)
+  HAUPTFENSTER=$(aktives_fenster)
+}
+
+# The id of the active window. A look while another window opens (an error
+# box right after the start) can fail for a moment: it is asked again.
+aktives_fenster() {
+  local id
+  warte_bis eval 'id=$(xdotool getactivewindow 2>/dev/null)' || fehler "kein aktives Fenster"
+  echo "$id"
 }
 
 # ende_warten: waits until the program has ended by itself and puts its
