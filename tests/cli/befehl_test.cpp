@@ -32,11 +32,13 @@
 
 #include "Textdatei.h"
 #include "Umwandlung.h"
+#include "../core/testordner.h"
 #include "../sanitizer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using umlautix::AlsNiemand;
 
 std::string Inhalt(const fs::path& pfad) {
   std::ifstream in(pfad, std::ios::binary);
@@ -726,19 +728,6 @@ TEST(Befehl, AFileBelowFarMoreFoldersThanAPathMayHoldIsReached) {
     ::unlinkat(fd, name.c_str(), AT_REMOVEDIR);
   }
   ::close(fd);
-}
-
-// Runs `tat` in a child as nobody (65534), as a user who may write a site
-// but nothing else; true where it succeeded.
-bool AlsNiemand(const std::function<bool()>& tat) {
-  const pid_t kind = ::fork();
-  if (kind == 0) {
-    if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0) ::_exit(2);
-    ::_exit(tat() ? 0 : 1);
-  }
-  int status = 0;
-  ::waitpid(kind, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 bool Dose(const fs::path& pfad) {

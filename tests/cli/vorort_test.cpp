@@ -35,19 +35,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs `tat` in a child as nobody (65534), a user who may write the site
-// and nothing else; true where it succeeded.
-bool AlsNiemand(const std::function<bool()>& tat) {
-  const pid_t kind = ::fork();
-  if (kind == 0) {
-    if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0) ::_exit(2);
-    ::_exit(tat() ? 0 : 1);
-  }
-  int status = 0;
-  ::waitpid(kind, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // The walk's find of `pfad` below `wurzel`, as the program would work on it.
 Fund Gefunden(const fs::path& wurzel, const fs::path& pfad) {
   for (Fund& fund : Sammeln({wurzel.string()}))

@@ -2,9 +2,12 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -51,6 +54,19 @@ inline std::vector<std::string> Namen(const std::filesystem::path& ordner) {
   for (const auto& e : std::filesystem::directory_iterator(ordner)) namen.push_back(e.path().filename());
   std::sort(namen.begin(), namen.end());
   return namen;
+}
+
+// Runs `tat` in a child as nobody (65534), a user who may write a site
+// and nothing else; true where it succeeded.
+inline bool AlsNiemand(const std::function<bool()>& tat) {
+  const pid_t kind = ::fork();
+  if (kind == 0) {
+    if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0) ::_exit(2);
+    ::_exit(tat() ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(kind, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace umlautix
