@@ -39,6 +39,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using umlautix::AlsNiemand;
+using umlautix::Unveraenderlich;
 
 std::string Inhalt(const fs::path& pfad) {
   std::ifstream in(pfad, std::ios::binary);
@@ -551,20 +552,6 @@ TEST(Befehl, ALargeFileIsRewrittenInPlaceWhole) {
   EXPECT_EQ(nachher.size(), erwartet.size());
   EXPECT_TRUE(nachher == erwartet);
   EXPECT_EQ(Namen(ordner.Pfad()), std::vector<std::string>{"gross.txt"});
-}
-
-
-// A folder or file whose contents nobody may change, root included, where
-// the file system has the flag; false where it cannot be set.
-bool Unveraenderlich(const fs::path& pfad, bool an) {
-  const int fd = ::open(pfad.c_str(), O_RDONLY | O_NONBLOCK);
-  if (fd < 0) return false;
-  int flags = 0;
-  bool gut = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  flags = an ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-  gut = gut && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  ::close(fd);
-  return gut;
 }
 
 std::string Gross(std::size_t zeilen) {

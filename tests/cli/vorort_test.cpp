@@ -119,19 +119,6 @@ TEST(VorOrt, AFolderSwappedForALinkAtAnyStepLeadsNowhere) {
   }
 }
 
-// Sets or clears the flag that closes a folder to everyone, root included;
-// false where the file system has no such flag.
-bool Unveraenderlich(const fs::path& pfad, bool an) {
-  const int fd = ::open(pfad.c_str(), O_RDONLY | O_NONBLOCK);
-  if (fd < 0) return false;
-  int flags = 0;
-  bool gut = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  flags = an ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-  gut = gut && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  ::close(fd);
-  return gut;
-}
-
 ino_t Inode(const fs::path& pfad) {
   struct stat st {};
   EXPECT_EQ(::stat(pfad.c_str(), &st), 0);

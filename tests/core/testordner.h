@@ -1,6 +1,9 @@
 #pragma once
 
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,6 +70,19 @@ inline bool AlsNiemand(const std::function<bool()>& tat) {
   int status = 0;
   ::waitpid(kind, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Sets or clears the flag that closes a folder or file to everyone, root
+// included; false where the file system has no such flag.
+inline bool Unveraenderlich(const std::filesystem::path& pfad, bool an) {
+  const int fd = ::open(pfad.c_str(), O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool gut = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = an ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+  gut = gut && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  ::close(fd);
+  return gut;
 }
 
 }  // namespace umlautix
