@@ -202,9 +202,8 @@ class Eingabe {
       strom_ = true;
       return;
     }
-    // The file is read as usual again. Of the flags F_SETFL changes, the
-    // open above set only O_NONBLOCK.
-    if (::fcntl(fd_, F_SETFL, 0) != 0) throw TextdateiFehler(Art::Oeffnen, errno);
+    // O_NONBLOCK stays: a regular file's reads wait all the same (where
+    // a file system should answer EAGAIN, the read clears it).
     stand_ = DateistandVon(st);
   }
   Eingabe(const Eingabe&) = delete;
@@ -260,6 +259,8 @@ Bericht Bearbeiten(const Fund& fund, const Einstellungen& einstellung,
     // A file found in a walk needs no path: it is reached through its folder.
     const Zugang zugang(fund.ordner ? std::string() : fund.pfad);
     Eingabe eingabe(fund, zugang.Pfad(), einstellung.ziel);
+    // Another name of a file that is worked on already.
+    if (einstellung.einmal != nullptr && !einstellung.einmal->Nehmen(fund, eingabe.Status())) return bericht;
     if (eingabe.Strom()) strom.fristen = Lesefristen{};
     if (fund.pfad != "-") strom.status = &eingabe.Status();
     StromErgebnis ergebnis;

@@ -38,6 +38,8 @@ struct Einstellungen {
   std::size_t stapel = 0;
   // Runs at each step of a batch, where a test stops the run.
   std::function<void(Stapelschritt)> imStapel;
+  // -i and -p: takes each file once, whatever its names among the inputs.
+  Einmal* einmal = nullptr;
 };
 
 // A file's new version that waits for the rest of its batch.

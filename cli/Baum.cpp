@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <map>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -50,6 +52,15 @@ Fund Bleibt(std::string text, const std::string& pfad) {
   return fund;
 }
 
+// An entry of a folder as its listing gives it: the kind of file without
+// a look at the file itself, where the file system tells it.
+struct Eintrag {
+  std::string name;
+  unsigned char art;
+  ino_t inode;
+  bool operator<(const Eintrag& anderer) const { return name < anderer.name; }
+};
+
 // Walks the folder open as fd (taken over) that pfad names.
 void Durchlaufen(int fd, const std::string& ordner, std::vector<Fund>& funde) {
   DIR* d = ::fdopendir(fd);
@@ -59,42 +70,55 @@ void Durchlaufen(int fd, const std::string& ordner, std::vector<Fund>& funde) {
     funde.push_back(Unerreichbar("Ordner", ordner, fehler));
     return;
   }
-  std::vector<std::string> namen;
+  std::vector<Eintrag> eintraege;
   errno = 0;
   while (const dirent* eintrag = ::readdir(d)) {
     const std::string_view name = eintrag->d_name;
-    if (name != "." && name != "..") namen.emplace_back(name);
+    if (name != "." && name != "..") eintraege.push_back({std::string(name), eintrag->d_type, eintrag->d_ino});
   }
   if (errno != 0) funde.push_back(Unerreichbar("Ordner", ordner, errno));
-  std::sort(namen.begin(), namen.end());
+  std::sort(eintraege.begin(), eintraege.end());
 
   const int ort = ::dirfd(d);
+  struct stat hier {};
+  if (::fstat(ort, &hier) != 0) {
+    funde.push_back(Unerreichbar("Ordner", ordner, errno));
+    ::closedir(d);
+    return;
+  }
   // Held for the files found here, once there is one.
   std::shared_ptr<const OffenerOrdner> halter;
-  for (const std::string& name : namen) {
+  for (Eintrag& eintrag : eintraege) {
+    const std::string& name = eintrag.name;
     const std::string pfad = Verbinden(ordner, name.c_str());
-    struct stat st {};
-    if (::fstatat(ort, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno != ENOENT) funde.push_back(Unerreichbar("Datei", pfad, errno));
-      continue;  // gone since it was listed
+    // The listing tells most file systems' kinds; only where it does not
+    // is the file itself looked at.
+    if (eintrag.art == DT_UNKNOWN) {
+      struct stat st {};
+      if (::fstatat(ort, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT) funde.push_back(Unerreichbar("Datei", pfad, errno));
+        continue;  // gone since it was listed
+      }
+      eintrag.art = static_cast<unsigned char>(IFTODT(st.st_mode));
+      eintrag.inode = st.st_ino;
     }
-    if (S_ISDIR(st.st_mode)) {
+    if (eintrag.art == DT_DIR) {
       // Not followed should it have become a link since.
       const int unter = ::openat(ort, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (unter < 0)
-        funde.push_back(Unerreichbar("Ordner", pfad, errno));
-      else
+      if (unter >= 0)
         Durchlaufen(unter, pfad, funde);
-    } else if (S_ISLNK(st.st_mode)) {
+      else if (errno != ENOENT)
+        funde.push_back(Unerreichbar("Ordner", pfad, errno));
+    } else if (eintrag.art == DT_LNK) {
       // Whoever may write the folder could point it anywhere. Named only
       // where it stands for something the walk would take.
       struct stat ziel {};
       if (HatTextEndung(name) || (::fstatat(ort, name.c_str(), &ziel, 0) == 0 && S_ISDIR(ziel.st_mode)))
         funde.push_back(Bleibt(LinkHinweis(pfad), pfad));
-    } else if (S_ISREG(st.st_mode) && IstZwischendatei(name)) {
+    } else if (eintrag.art == DT_REG && IstZwischendatei(name)) {
       funde.push_back(Bleibt(ZwischendateiHinweis(pfad), pfad));
     } else if (HatTextEndung(name)) {
-      if (!S_ISREG(st.st_mode)) {
+      if (eintrag.art != DT_REG) {
         funde.push_back(Bleibt(KeineDateiHinweis(pfad), pfad));
         continue;
       }
@@ -109,8 +133,12 @@ void Durchlaufen(int fd, const std::string& ordner, std::vector<Fund>& funde) {
       Fund fund{pfad, {}};
       fund.ordner = halter;
       fund.name = name;
-      fund.geraet = st.st_dev;
-      fund.inode = st.st_ino;
+      // Which file it is, as the listing says: a file system may number
+      // its listing otherwise than its files, so this is checked once the
+      // file is open (Einmal).
+      fund.geraet = hier.st_dev;
+      fund.inode = eintrag.inode;
+      fund.gelistet = true;
       funde.push_back(std::move(fund));
     }
   }
@@ -180,22 +208,56 @@ std::vector<Fund> Sammeln(const std::vector<std::string>& pfade) {
 }
 
 void OhneDoppelte(std::vector<Fund>& funde) {
-  std::set<std::pair<dev_t, ino_t>> gesehen;
-  funde.erase(std::remove_if(funde.begin(), funde.end(),
-                             [&](const Fund& fund) {
-                               struct stat st {};
-                               if (!fund.fehler.empty() || fund.pfad == "-") return false;
-                               // The file the walk saw there; it needs no
-                               // second look.
-                               if (fund.inode != 0) return !gesehen.insert({fund.geraet, fund.inode}).second;
-                               const bool gefunden =
-                                   fund.ordner ? ::fstatat(fund.ordner->fd(), fund.name.c_str(), &st,
-                                                           AT_SYMLINK_NOFOLLOW) == 0
-                                               : ::stat(Zugang(fund.pfad).Pfad().c_str(), &st) == 0;
-                               if (!gefunden) return false;
-                               return !gesehen.insert({st.st_dev, st.st_ino}).second;
-                             }),
-              funde.end());
+  // Which file each input is: a file named is looked at, one found in a
+  // walk is what its folder's listing says.
+  std::vector<std::optional<Schluessel>> schluessel(funde.size());
+  std::map<Schluessel, int> anzahl;
+  for (std::size_t i = 0; i < funde.size(); ++i) {
+    Fund& fund = funde[i];
+    struct stat st {};
+    if (!fund.fehler.empty() || fund.pfad == "-") continue;
+    if (!fund.gelistet) {
+      if (::stat(Zugang(fund.pfad).Pfad().c_str(), &st) != 0) continue;  // opening it tells
+      fund.geraet = st.st_dev;
+      fund.inode = st.st_ino;
+    }
+    ++anzahl[*(schluessel[i] = Schluessel{fund.geraet, fund.inode})];
+  }
+  // Where two inputs seem to be one file, a listing's number is not taken
+  // on its word: those files are looked at.
+  for (std::size_t i = 0; i < funde.size(); ++i) {
+    Fund& fund = funde[i];
+    struct stat st {};
+    if (!fund.gelistet || !schluessel[i] || anzahl[*schluessel[i]] < 2) continue;
+    fund.gelistet = false;
+    schluessel[i].reset();
+    if (::fstatat(fund.ordner->fd(), fund.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    fund.geraet = st.st_dev;
+    fund.inode = st.st_ino;
+    schluessel[i] = Schluessel{fund.geraet, fund.inode};
+  }
+  std::set<Schluessel> gesehen;
+  std::size_t behalten = 0;
+  for (std::size_t i = 0; i < funde.size(); ++i) {
+    if (schluessel[i] && !gesehen.insert(*schluessel[i]).second) continue;
+    if (behalten != i) funde[behalten] = std::move(funde[i]);
+    ++behalten;
+  }
+  funde.erase(funde.begin() + static_cast<std::ptrdiff_t>(behalten), funde.end());
+}
+
+Einmal::Einmal(const std::vector<Fund>& funde) {
+  for (const Fund& fund : funde)
+    if (fund.fehler.empty() && fund.pfad != "-" && !fund.gelistet) angesehen_.insert({fund.geraet, fund.inode});
+  genommen_.reserve(funde.size());
+}
+
+bool Einmal::Nehmen(const Fund& fund, const struct stat& st) {
+  const Schluessel schluessel{st.st_dev, st.st_ino};
+  if (!fund.ordner || (!fund.gelistet && schluessel == Schluessel{fund.geraet, fund.inode})) return true;
+  if (angesehen_.count(schluessel) != 0) return false;
+  const std::lock_guard<std::mutex> halt(sperre_);
+  return genommen_.insert(schluessel).second;
 }
 
 }  // namespace umlautix::cli

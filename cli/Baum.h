@@ -1,8 +1,14 @@
 #pragma once
 
+#include <sys/stat.h>
+
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace umlautix::cli {
@@ -33,9 +39,14 @@ struct Fund {
   // A file found in a walk: the folder it was found in, and its name there.
   std::shared_ptr<const OffenerOrdner> ordner = nullptr;
   std::string name = {};
-  // Which file the walk found there, to take each file once.
+  // Which file it is (device and inode), to take each file once: for a
+  // file named, set by OhneDoppelte; for one found in a walk, as its
+  // folder's listing says (gelistet), until OhneDoppelte or Einmal looked.
   unsigned long long geraet = 0, inode = 0;
+  bool gelistet = false;
 };
+
+using Schluessel = std::pair<unsigned long long, unsigned long long>;
 
 // A path that system calls take whatever its length. A path longer than
 // the system allows (PATH_MAX) is reached through a descriptor of its
@@ -78,5 +89,27 @@ std::vector<Fund> Sammeln(const std::vector<std::string>& pfade);
 // it, or the same path twice), so that no file is converted twice or by
 // two threads at once.
 void OhneDoppelte(std::vector<Fund>& funde);
+
+// The rest of that check, once each file is open. A folder's listing may
+// number its files otherwise than the files themselves (some file systems
+// do), and a file may have been put in a found one's place since: a file
+// found in a walk that is not the one looked at before is taken only
+// where it is no input looked at and none taken before. Safe to ask from
+// several threads.
+class Einmal {
+ public:
+  // The inputs that OhneDoppelte left.
+  explicit Einmal(const std::vector<Fund>& funde);
+  // Whether the file of `fund`, open with the status `st`, is worked on.
+  bool Nehmen(const Fund& fund, const struct stat& st);
+
+ private:
+  struct Streuung {
+    std::size_t operator()(const Schluessel& s) const { return std::hash<unsigned long long>()(s.first * 0x9E3779B97F4A7C15ull ^ s.second); }
+  };
+  std::unordered_set<Schluessel, Streuung> angesehen_;  // looked at before the run
+  std::mutex sperre_;
+  std::unordered_set<Schluessel, Streuung> genommen_;  // found in a walk, taken
+};
 
 }  // namespace umlautix::cli

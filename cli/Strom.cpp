@@ -1,5 +1,6 @@
 #include "Strom.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,6 +55,18 @@ constexpr std::size_t kPruefschritt = 1024;
 // Below this many pieces a file is not worth more threads.
 constexpr std::size_t kMindestensStuecke = 8;
 
+// A file opened without waiting (O_NONBLOCK) whose file system answers a
+// read with EAGAIN all the same is read waiting from then on; false with
+// errno set where that cannot be.
+bool Wartend(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || (flags & O_NONBLOCK) == 0) {
+    if (flags >= 0) errno = EAGAIN;
+    return false;
+  }
+  return ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
 // Reads into buf from `fuellung` on until `bis` bytes are there or the
 // input ends; returns whether it ended. A non-blocking pipe is waited for
 // within the waechter's limits. A regular file of `ende` bytes has ended
@@ -66,8 +79,11 @@ bool Lesen(int fd, char* buf, std::size_t groesse, std::size_t& fuellung, std::s
     const ssize_t n = ::read(fd, buf + fuellung, gewollt);
     if (n < 0) {
       if (errno == EINTR) continue;
-      if (waechter != nullptr && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        waechter->Warten(fd);
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        if (waechter != nullptr)
+          waechter->Warten(fd);
+        else if (!Wartend(fd))
+          throw TextdateiFehler(TextdateiFehler::Art::Oeffnen, errno);
         continue;
       }
       throw TextdateiFehler(TextdateiFehler::Art::Oeffnen, errno);
@@ -86,7 +102,7 @@ std::size_t LesenAb(int fd, char* buf, std::size_t groesse, off_t stelle) {
     const ssize_t n = ::pread(fd, buf + fuellung, groesse - fuellung,
                               stelle + static_cast<off_t>(fuellung));
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR || ((errno == EAGAIN || errno == EWOULDBLOCK) && Wartend(fd))) continue;
       throw TextdateiFehler(TextdateiFehler::Art::Oeffnen, errno);
     }
     if (n == 0) break;

@@ -68,6 +68,8 @@ int main(int argc, char* argv[]) {
   // Output to the terminal repeats a file named twice, as cat does; a
   // file changed or checked is taken once.
   if (einstellung.ziel != Ziel::Ausgabe) OhneDoppelte(funde);
+  Einmal einmal(funde);
+  if (einstellung.ziel != Ziel::Ausgabe) einstellung.einmal = &einmal;
   bool fehlgeschlagen = false, geaendert = false;
   auto melden = [&](Bericht& bericht) {
     if (!bericht.fehler.empty()) Melden(bericht.fehler);

@@ -308,5 +308,38 @@ TEST(VorOrt, WithoutUnnamedFilesNothingIsLeftBehind) {
   EXPECT_EQ(Namen(ordner / "site"), std::vector<std::string>{"gross.txt"});
 }
 
+// Which file a walk found is taken from its folder's listing, which some
+// file systems number otherwise than their files, and which another
+// program may change before the file is opened: two files that seem to be
+// one by their listing are both converted, and a file that became another
+// input's since is converted once.
+TEST(VorOrt, EachFileIsConvertedOnceWhateverItsListingSaid) {
+  Testordner ordner;
+  Anlegen(ordner / "a" / "x.txt", "\xE4 &");
+  Anlegen(ordner / "a" / "y.txt", "\xF6 &");
+  Anlegen(ordner / "b" / "z.txt", "\xFC &");
+  std::vector<Fund> funde = Sammeln({(ordner / "a").string(), (ordner / "b" / "z.txt").string()});
+  ASSERT_EQ(funde.size(), 3u);
+  // A listing that gives x.txt y.txt's number.
+  funde[0].inode = funde[1].inode;
+  OhneDoppelte(funde);
+  ASSERT_EQ(funde.size(), 3u);
+  Einmal einmal(funde);
+  // y.txt becomes a second name of z.txt, which is named itself.
+  fs::create_hard_link(ordner / "b" / "z.txt", ordner / "a" / "neu");
+  fs::rename(ordner / "a" / "neu", ordner / "a" / "y.txt");
+  Einstellungen e;
+  e.ziel = Ziel::VorOrt;
+  e.einmal = &einmal;
+  std::vector<std::string> geaendert;
+  VorOrtUmschreiben(funde, e, 2, [&](Bericht& b) {
+    EXPECT_FALSE(b.fehlgeschlagen) << b.fehler;
+    if (b.geaendert) geaendert.push_back(b.ausgabe);
+  });
+  EXPECT_EQ(geaendert.size(), 2u);
+  EXPECT_EQ(Inhalt(ordner / "a" / "x.txt"), "&auml; &amp;");
+  EXPECT_EQ(Inhalt(ordner / "b" / "z.txt"), "&uuml; &amp;");
+}
+
 }  // namespace
 }  // namespace umlautix::cli
