@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <set>
@@ -28,9 +29,11 @@ using Art = TextdateiFehler::Art;
 constexpr std::size_t kHoechstens = 256;
 
 // A file that waits holds two descriptors (the file as read and its new
-// version); a batch waits with up to four times as many converted ahead of
-// it, and twice as many wait to be closed, with one each. So a batch takes
-// a fourteenth of the descriptors that the walk's folders leave.
+// version); a batch is filled with up to four times as many converted
+// ahead of it, one more waits while another is finished, the one before
+// waits for its folders to be synced, and twice as many wait to be
+// closed, with one each. So a batch takes a twentieth of the descriptors
+// that the walk's folders leave.
 struct Groessen {
   std::size_t stapel, vorlauf;
 };
@@ -43,7 +46,7 @@ Groessen Stapelgroesse(const std::vector<Fund>& funde, const Einstellungen& eins
   const std::size_t erlaubt = grenze.rlim_cur == RLIM_INFINITY ? SIZE_MAX : static_cast<std::size_t>(grenze.rlim_cur);
   const std::size_t belegt = ordner.size() + 64;
   const std::size_t frei = erlaubt > belegt ? erlaubt - belegt : 0;
-  const std::size_t stapel = std::clamp<std::size_t>(frei / 14, 1, kHoechstens);
+  const std::size_t stapel = std::clamp<std::size_t>(frei / 20, 1, kHoechstens);
   return {stapel, 4 * stapel};
 }
 
@@ -62,8 +65,10 @@ std::vector<int> AufDiePlatte(const std::vector<int>& fds) {
 
 // Closes the files of finished batches on threads of its own, while the
 // next batch goes on: the last close of a file that was replaced frees
-// it, which waits for the disk (about 0.1 ms a file here), and many such
-// waits overlap. At most `hoechstens` wait to be closed.
+// it, which mostly waits for the file system's journal (about 0.1 ms a
+// file here), and many such waits overlap. With four threads the batches
+// waited for them; sixteen keep up. At most `hoechstens` wait to be
+// closed.
 class Schliesser {
  public:
   explicit Schliesser(std::size_t hoechstens) : hoechstens_(hoechstens) {}
@@ -98,7 +103,7 @@ class Schliesser {
   }
 
  private:
-  static constexpr std::size_t kFaeden = 4;
+  static constexpr std::size_t kFaeden = 16;
 
   void Arbeiten() {
     for (;;) {
@@ -123,53 +128,161 @@ class Schliesser {
   bool ende_ = false;
 };
 
+// Takes the reports in the order of the inputs and finishes each full
+// batch on a thread of its own, so that the threads that convert go on
+// meanwhile: a batch waits for the disk twice, and renames one file after
+// the other. Batches are finished one after the other, in their order,
+// and every report goes to `melden` from one thread at a time, in order.
 class Stapel {
  public:
   Stapel(const Einstellungen& einstellung, const std::function<void(Bericht&)>& melden, std::size_t groesse)
       : einstellung_(einstellung), melden_(melden), groesse_(groesse) {}
+  Stapel(const Stapel&) = delete;
+  Stapel& operator=(const Stapel&) = delete;
+  // A run that ended early drops the batches not yet begun: their new
+  // versions have no name, and their files stay as they are.
+  ~Stapel() {
+    {
+      std::lock_guard<std::mutex> halt(sperre_);
+      ende_ = true;
+      schlange_.clear();
+    }
+    arbeit_.notify_all();
+    if (faden_.joinable()) faden_.join();
+  }
 
   // Takes the report of the next input. One whose file waits joins the
   // batch; every report waits behind the batch's, so that they go out in
-  // order.
+  // order. Raises what finishing a batch before raised.
   void Aufnehmen(Bericht& bericht) {
     if (!bericht.wartend && berichte_.empty()) {
-      melden_(bericht);
-      return;
+      std::unique_lock<std::mutex> halt(sperre_);
+      Pruefen();
+      // Nothing before it is still to be reported.
+      if (schlange_.empty() && !beschaeftigt_) {
+        halt.unlock();
+        melden_(bericht);
+        return;
+      }
     }
     wartend_ += bericht.wartend ? 1 : 0;
     berichte_.push_back(std::move(bericht));
-    if (wartend_ >= groesse_) Abschliessen();
+    if (wartend_ >= groesse_) Weiterreichen();
   }
 
+  // Finishes the last batch and waits until every report is out.
   void Abschliessen() {
-    std::vector<Bericht*> offen;
-    for (Bericht& b : berichte_)
-      if (b.wartend) offen.push_back(&b);
-    if (!offen.empty()) {
-      Schritt(Stapelschritt::Geschrieben);
-      Dauerhaft(offen);
-      Schritt(Stapelschritt::Dauerhaft);
-      std::vector<Bericht*> eingesetzt;
-      for (Bericht* b : offen) {
-        if (!b->wartend) continue;
-        try {
-          b->wartend->ersetzung->Einsetzen(&einstellung_.beimSpeichern);
-          eingesetzt.push_back(b);
-        } catch (const TextdateiFehler& fehler) {
-          Fehlgeschlagen(*b, Dateimeldung(fehler, b->wartend->pfad));
-        }
-        Schritt(Stapelschritt::Eingesetzt);
-      }
-      Schritt(Stapelschritt::VorOrdnern);
-      OrdnerDauerhaft(eingesetzt);
-      Loslassen(offen);
-    }
-    for (Bericht& b : berichte_) melden_(b);
-    berichte_.clear();
-    wartend_ = 0;
+    if (!berichte_.empty()) Weiterreichen();
+    std::unique_lock<std::mutex> halt(sperre_);
+    frei_.wait(halt, [&] { return (schlange_.empty() && !beschaeftigt_) || fehler_; });
+    Pruefen();
+    halt.unlock();
+    Zuletzt();
   }
 
  private:
+  // At most one batch waits while another is finished.
+  static constexpr std::size_t kWartend = 1;
+
+  void Pruefen() const {
+    if (fehler_) std::rethrow_exception(fehler_);
+  }
+
+  // Hands the batch being filled to the thread that finishes batches, or
+  // finishes it here where no thread can be had.
+  void Weiterreichen() {
+    std::vector<Bericht> berichte = std::move(berichte_);
+    berichte_.clear();
+    wartend_ = 0;
+    std::unique_lock<std::mutex> halt(sperre_);
+    frei_.wait(halt, [&] { return schlange_.size() < kWartend || fehler_; });
+    Pruefen();
+    if (!faden_.joinable()) {
+      try {
+        faden_ = std::thread([this] { Arbeiten(); });
+      } catch (const std::system_error&) {
+        halt.unlock();
+        Fertigstellen(berichte);
+        return;
+      }
+    }
+    schlange_.push_back(std::move(berichte));
+    arbeit_.notify_one();
+  }
+
+  void Arbeiten() {
+    for (;;) {
+      std::vector<Bericht> berichte;
+      {
+        std::unique_lock<std::mutex> halt(sperre_);
+        arbeit_.wait(halt, [&] { return !schlange_.empty() || ende_; });
+        if (schlange_.empty()) return;
+        berichte = std::move(schlange_.front());
+        schlange_.pop_front();
+        beschaeftigt_ = true;
+      }
+      std::exception_ptr fehler;
+      try {
+        Fertigstellen(berichte);
+      } catch (...) {
+        fehler = std::current_exception();
+      }
+      std::lock_guard<std::mutex> halt(sperre_);
+      beschaeftigt_ = false;
+      if (fehler) {
+        fehler_ = fehler;
+        schlange_.clear();
+      }
+      frei_.notify_all();
+    }
+  }
+
+  // Steps 2 to 4 of a batch. The folders that a batch changed are put on
+  // the disk with the next batch's new versions, in the same sync, and only
+  // then are its reports handed on; those of the last batch by Zuletzt.
+  void Fertigstellen(std::vector<Bericht>& berichte) {
+    std::vector<Bericht*> offen;
+    for (Bericht& b : berichte)
+      if (b.wartend) offen.push_back(&b);
+    if (!offen.empty()) Schritt(Stapelschritt::Geschrieben);
+    Dauerhaft(offen, vorigeEingesetzt_);
+    if (!offen.empty()) Schritt(Stapelschritt::Dauerhaft);
+    VorigeMelden();
+    for (Bericht* b : offen) {
+      if (!b->wartend) continue;
+      try {
+        b->wartend->ersetzung->Einsetzen(&einstellung_.beimSpeichern);
+        vorigeEingesetzt_.push_back(b);
+      } catch (const TextdateiFehler& fehler) {
+        Fehlgeschlagen(*b, Dateimeldung(fehler, b->wartend->pfad));
+      }
+      Schritt(Stapelschritt::Eingesetzt);
+    }
+    if (!offen.empty()) Schritt(Stapelschritt::VorOrdnern);
+    // The vector's elements stay where they are.
+    vorige_ = std::move(berichte);
+  }
+
+  // Step 4 of the last batch, and its reports.
+  void Zuletzt() {
+    Dauerhaft({}, vorigeEingesetzt_);
+    VorigeMelden();
+  }
+
+  // The reports of the batch before, whose folders are on the disk now;
+  // its files as they were read, and the rest of what waited, go to the
+  // Schliesser.
+  void VorigeMelden() {
+    std::vector<std::unique_ptr<Wartend>> wartend;
+    for (Bericht& b : vorige_)
+      if (b.wartend) wartend.push_back(std::move(b.wartend));
+    if (!wartend.empty()) schliesser_.Abgeben(std::move(wartend));
+    vorigeEingesetzt_.clear();
+    std::vector<Bericht> berichte = std::move(vorige_);
+    vorige_.clear();
+    for (Bericht& b : berichte) melden_(b);
+  }
+
   void Schritt(Stapelschritt schritt) const {
     if (einstellung_.imStapel) einstellung_.imStapel(schritt);
   }
@@ -180,58 +293,66 @@ class Stapel {
     bericht.fehlgeschlagen = true;
   }
 
-  // Step 2, by file system. A new version that cannot be put on the disk
-  // goes, and its file stays as it is.
-  void Dauerhaft(const std::vector<Bericht*>& offen) {
-    std::map<unsigned long long, std::vector<Bericht*>> geraete;
-    for (Bericht* b : offen) geraete[b->wartend->ersetzung->Geraet()].push_back(b);
-    for (auto& [geraet, berichte] : geraete) {
+  // Steps 2 and 4 (Fertigstellen), by file system: the new versions in
+  // `neu` and the folders of the files in `ordnerVon`, with one sync where
+  // there are several. A new version that cannot be put on the disk goes,
+  // and its file stays as it is.
+  void Dauerhaft(const std::vector<Bericht*>& neu, const std::vector<Bericht*>& ordnerVon) {
+    // A new version (datei) or a folder with the files renamed in it.
+    struct Ziel {
+      int fd;
+      Bericht* datei;
+      std::vector<Bericht*> darin;
+    };
+    std::map<unsigned long long, std::vector<Ziel>> geraete;
+    for (Bericht* b : neu) geraete[b->wartend->ersetzung->Geraet()].push_back({b->wartend->ersetzung->Neu(), b, {}});
+    std::map<std::pair<unsigned long long, int>, std::size_t> ordner;
+    for (Bericht* b : ordnerVon) {
+      const unsigned long long geraet = b->wartend->ersetzung->Geraet();
+      const int fd = b->wartend->ordner->fd();
+      std::vector<Ziel>& ziele = geraete[geraet];
+      const auto [stelle, neuer] = ordner.try_emplace({geraet, fd}, ziele.size());
+      if (neuer) ziele.push_back({fd, nullptr, {}});
+      ziele[stelle->second].darin.push_back(b);
+    }
+    for (auto& [geraet, ziele] : geraete) {
       std::vector<int> fds;
-      for (Bericht* b : berichte) fds.push_back(b->wartend->ersetzung->Neu());
+      for (const Ziel& ziel : ziele) fds.push_back(ziel.fd);
       const std::vector<int> fehler = AufDiePlatte(fds);
-      for (std::size_t k = 0; k < berichte.size(); ++k) {
+      for (std::size_t k = 0; k < ziele.size(); ++k) {
         if (fehler[k] == 0) continue;
-        Fehlgeschlagen(*berichte[k], Dateimeldung(TextdateiFehler(Art::Schreiben, fehler[k]), berichte[k]->wartend->pfad));
-        berichte[k]->wartend.reset();
+        if (Bericht* b = ziele[k].datei) {
+          Fehlgeschlagen(*b, Dateimeldung(TextdateiFehler(Art::Schreiben, fehler[k]), b->wartend->pfad));
+          b->wartend.reset();
+        }
+        for (Bericht* b : ziele[k].darin)
+          Fehlgeschlagen(*b, MitPunkt(Benannt(b->wartend->pfad) +
+                                      " ist umgewandelt, doch ihr neuer Eintrag im Ordner ist nicht sicher auf "
+                                      "der Platte. " + Systemgrund(fehler[k])));
       }
     }
-  }
-
-  // Step 4: each folder once, by file system as the files.
-  void OrdnerDauerhaft(const std::vector<Bericht*>& eingesetzt) {
-    std::map<unsigned long long, std::map<int, std::vector<Bericht*>>> geraete;
-    for (Bericht* b : eingesetzt) geraete[b->wartend->ersetzung->Geraet()][b->wartend->ordner->fd()].push_back(b);
-    for (auto& [geraet, ordner] : geraete) {
-      std::vector<int> fds;
-      for (const auto& [fd, berichte] : ordner) fds.push_back(fd);
-      const std::vector<int> fehler = AufDiePlatte(fds);
-      std::size_t k = 0;
-      for (const auto& [fd, berichte] : ordner) {
-        if (fehler[k] != 0)
-          for (Bericht* b : berichte)
-            Fehlgeschlagen(*b, MitPunkt(Benannt(b->wartend->pfad) +
-                                        " ist umgewandelt, doch ihr neuer Eintrag im Ordner ist nicht sicher auf "
-                                        "der Platte. " + Systemgrund(fehler[k])));
-        ++k;
-      }
-    }
-  }
-
-  // The files as they were read, and the rest of what waited, go to the
-  // Schliesser.
-  void Loslassen(const std::vector<Bericht*>& offen) {
-    std::vector<std::unique_ptr<Wartend>> wartend;
-    for (Bericht* b : offen)
-      if (b->wartend) wartend.push_back(std::move(b->wartend));
-    schliesser_.Abgeben(std::move(wartend));
   }
 
   const Einstellungen& einstellung_;
   const std::function<void(Bericht&)>& melden_;
   const std::size_t groesse_;
+  // The batch being filled, on the calling thread.
   std::vector<Bericht> berichte_;
   std::size_t wartend_ = 0;
   Schliesser schliesser_{2 * groesse_};
+  // The batch before, on the thread that finishes batches: its reports,
+  // and those of its files that took their place, whose folders are not
+  // yet on the disk.
+  std::vector<Bericht> vorige_;
+  std::vector<Bericht*> vorigeEingesetzt_;
+  // Batches handed on, and the thread that finishes them.
+  std::mutex sperre_;
+  std::condition_variable arbeit_, frei_;
+  std::deque<std::vector<Bericht>> schlange_;
+  bool beschaeftigt_ = false;
+  bool ende_ = false;
+  std::exception_ptr fehler_;
+  std::thread faden_;
 };
 
 }  // namespace

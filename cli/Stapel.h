@@ -17,9 +17,11 @@ namespace umlautix::cli {
 //      or fsync where the batch has one file there;
 //   3. one after the other, each is checked against another writer and
 //      takes its file's place (renameat);
-//   4. every folder that changed is put on the disk, once;
+//   4. every folder that changed is put on the disk, once, in the same
+//      sync as the next batch's new versions (2), or after the last batch;
 // and only then are the batch's reports handed to `melden`, in the order
-// of the inputs. A crash at any point leaves each file old or new, never
+// of the inputs. Steps 2 to 4 run on a thread of their own, batch after
+// batch, while the threads convert the next files. A crash at any point leaves each file old or new, never
 // a mixture: before 3 no file has changed and the new versions, which have
 // no name, are gone; during 3 each file is old or new, and at most the one
 // file being renamed may be left under its hidden name .umlautix-XXXXXX,
