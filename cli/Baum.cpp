@@ -246,17 +246,29 @@ void OhneDoppelte(std::vector<Fund>& funde) {
   funde.erase(funde.begin() + static_cast<std::ptrdiff_t>(behalten), funde.end());
 }
 
-Einmal::Einmal(const std::vector<Fund>& funde) {
+Einmal::Einmal(const std::vector<Fund>& funde) : funde_(funde) {
   for (const Fund& fund : funde)
     if (fund.fehler.empty() && fund.pfad != "-" && !fund.gelistet) angesehen_.insert({fund.geraet, fund.inode});
-  genommen_.reserve(funde.size());
 }
 
 bool Einmal::Nehmen(const Fund& fund, const struct stat& st) {
   const Schluessel schluessel{st.st_dev, st.st_ino};
-  if (!fund.ordner || (!fund.gelistet && schluessel == Schluessel{fund.geraet, fund.inode})) return true;
+  // Most files are what the walk found.
+  if (!fund.ordner || schluessel == Schluessel{fund.geraet, fund.inode}) return true;
   if (angesehen_.count(schluessel) != 0) return false;
   const std::lock_guard<std::mutex> halt(sperre_);
+  if (gelistet_.empty()) {
+    for (const Fund& f : funde_)
+      if (f.gelistet) gelistet_.emplace(Schluessel{f.geraet, f.inode}, &f);
+  }
+  // A find whose listing named this file, and which is it: that one is
+  // taken, once it is opened.
+  const auto gefunden = gelistet_.find(schluessel);
+  struct stat dort {};
+  if (gefunden != gelistet_.end() && gefunden->second != &fund &&
+      ::fstatat(gefunden->second->ordner->fd(), gefunden->second->name.c_str(), &dort, AT_SYMLINK_NOFOLLOW) == 0 &&
+      Schluessel{dort.st_dev, dort.st_ino} == schluessel)
+    return false;
   return genommen_.insert(schluessel).second;
 }
 

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -93,23 +94,29 @@ void OhneDoppelte(std::vector<Fund>& funde);
 // The rest of that check, once each file is open. A folder's listing may
 // number its files otherwise than the files themselves (some file systems
 // do), and a file may have been put in a found one's place since: a file
-// found in a walk that is not the one looked at before is taken only
-// where it is no input looked at and none taken before. Safe to ask from
-// several threads.
+// found in a walk that is not the one its find says is taken only where
+// it is no other input, and none taken before. Safe to ask from several
+// threads; only such a file waits for the others.
 class Einmal {
  public:
-  // The inputs that OhneDoppelte left.
+  // The inputs that OhneDoppelte left; they must outlive this.
   explicit Einmal(const std::vector<Fund>& funde);
   // Whether the file of `fund`, open with the status `st`, is worked on.
   bool Nehmen(const Fund& fund, const struct stat& st);
 
  private:
   struct Streuung {
-    std::size_t operator()(const Schluessel& s) const { return std::hash<unsigned long long>()(s.first * 0x9E3779B97F4A7C15ull ^ s.second); }
+    std::size_t operator()(const Schluessel& s) const {
+      return std::hash<unsigned long long>()(s.first * 0x9E3779B97F4A7C15ull ^ s.second);
+    }
   };
+  const std::vector<Fund>& funde_;
   std::unordered_set<Schluessel, Streuung> angesehen_;  // looked at before the run
   std::mutex sperre_;
-  std::unordered_set<Schluessel, Streuung> genommen_;  // found in a walk, taken
+  // With sperre_: the finds by what their listing said, made when first
+  // needed, and the files taken that no find named so.
+  std::unordered_map<Schluessel, const Fund*, Streuung> gelistet_;
+  std::unordered_set<Schluessel, Streuung> genommen_;
 };
 
 }  // namespace umlautix::cli

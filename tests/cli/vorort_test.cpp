@@ -315,19 +315,23 @@ TEST(VorOrt, WithoutUnnamedFilesNothingIsLeftBehind) {
 // input's since is converted once.
 TEST(VorOrt, EachFileIsConvertedOnceWhateverItsListingSaid) {
   Testordner ordner;
+  Anlegen(ordner / "a" / "w.txt", "\xDF &");
   Anlegen(ordner / "a" / "x.txt", "\xE4 &");
   Anlegen(ordner / "a" / "y.txt", "\xF6 &");
   Anlegen(ordner / "b" / "z.txt", "\xFC &");
   std::vector<Fund> funde = Sammeln({(ordner / "a").string(), (ordner / "b" / "z.txt").string()});
-  ASSERT_EQ(funde.size(), 3u);
-  // A listing that gives x.txt y.txt's number.
-  funde[0].inode = funde[1].inode;
+  ASSERT_EQ(funde.size(), 4u);
+  // A listing that gives w.txt y.txt's number.
+  funde[0].inode = funde[2].inode;
   OhneDoppelte(funde);
-  ASSERT_EQ(funde.size(), 3u);
+  ASSERT_EQ(funde.size(), 4u);
   Einmal einmal(funde);
-  // y.txt becomes a second name of z.txt, which is named itself.
-  fs::create_hard_link(ordner / "b" / "z.txt", ordner / "a" / "neu");
-  fs::rename(ordner / "a" / "neu", ordner / "a" / "y.txt");
+  // Since the walk, w.txt has become a second name of x.txt, found in the
+  // walk too, and y.txt one of z.txt, which is named itself.
+  for (const auto& [alt, neu] : {std::pair{"a/x.txt", "a/w.txt"}, std::pair{"b/z.txt", "a/y.txt"}}) {
+    fs::create_hard_link(ordner / alt, ordner / "a" / "neu");
+    fs::rename(ordner / "a" / "neu", ordner / neu);
+  }
   Einstellungen e;
   e.ziel = Ziel::VorOrt;
   e.einmal = &einmal;
@@ -340,6 +344,5 @@ TEST(VorOrt, EachFileIsConvertedOnceWhateverItsListingSaid) {
   EXPECT_EQ(Inhalt(ordner / "a" / "x.txt"), "&auml; &amp;");
   EXPECT_EQ(Inhalt(ordner / "b" / "z.txt"), "&uuml; &amp;");
 }
-
 }  // namespace
 }  // namespace umlautix::cli
