@@ -262,7 +262,10 @@ Bericht Bearbeiten(const Fund& fund, const Einstellungen& einstellung,
     // Another name of a file that is worked on already.
     if (einstellung.einmal != nullptr && !einstellung.einmal->Nehmen(fund, eingabe.Status())) return bericht;
     if (eingabe.Strom()) strom.fristen = Lesefristen{};
-    if (fund.pfad != "-") strom.status = &eingabe.Status();
+    if (fund.pfad != "-") {
+      strom.status = &eingabe.Status();
+      bericht.datei = Schluessel{eingabe.Status().st_dev, eingabe.Status().st_ino};
+    }
     StromErgebnis ergebnis;
     switch (einstellung.ziel) {
       case Ziel::Ausgabe:

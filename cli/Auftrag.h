@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -57,6 +58,8 @@ struct Bericht {
   bool fehlgeschlagen = false;
   // With Einstellungen::stapeln: the new version, still to be put in place.
   std::unique_ptr<Wartend> wartend;
+  // Which file was read (device and inode), where one was opened.
+  std::optional<Schluessel> datei;
 };
 
 // Standard output could not take the bytes; nothing after that can be

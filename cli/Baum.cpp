@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <climits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
+#include <system_error>
 #include <utility>
 
 #include "Meldungen.h"
@@ -62,28 +64,27 @@ struct Eintrag {
 };
 
 // Walks the folder open as fd (taken over) that pfad names.
-void Durchlaufen(int fd, const std::string& ordner, std::vector<Fund>& funde) {
-  DIR* d = ::fdopendir(fd);
-  if (d == nullptr) {
+void Durchlaufen(int fd, const std::string& ordner, const Abnehmer& funde) {
+  const std::unique_ptr<DIR, int (*)(DIR*)> d(::fdopendir(fd), ::closedir);
+  if (!d) {
     const int fehler = errno;
     ::close(fd);
-    funde.push_back(Unerreichbar("Ordner", ordner, fehler));
+    funde(Unerreichbar("Ordner", ordner, fehler));
     return;
   }
   std::vector<Eintrag> eintraege;
   errno = 0;
-  while (const dirent* eintrag = ::readdir(d)) {
+  while (const dirent* eintrag = ::readdir(d.get())) {
     const std::string_view name = eintrag->d_name;
     if (name != "." && name != "..") eintraege.push_back({std::string(name), eintrag->d_type, eintrag->d_ino});
   }
-  if (errno != 0) funde.push_back(Unerreichbar("Ordner", ordner, errno));
+  if (errno != 0) funde(Unerreichbar("Ordner", ordner, errno));
   std::sort(eintraege.begin(), eintraege.end());
 
-  const int ort = ::dirfd(d);
+  const int ort = ::dirfd(d.get());
   struct stat hier {};
   if (::fstat(ort, &hier) != 0) {
-    funde.push_back(Unerreichbar("Ordner", ordner, errno));
-    ::closedir(d);
+    funde(Unerreichbar("Ordner", ordner, errno));
     return;
   }
   // Held for the files found here, once there is one.
@@ -96,7 +97,7 @@ void Durchlaufen(int fd, const std::string& ordner, std::vector<Fund>& funde) {
     if (eintrag.art == DT_UNKNOWN) {
       struct stat st {};
       if (::fstatat(ort, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno != ENOENT) funde.push_back(Unerreichbar("Datei", pfad, errno));
+        if (errno != ENOENT) funde(Unerreichbar("Datei", pfad, errno));
         continue;  // gone since it was listed
       }
       eintrag.art = static_cast<unsigned char>(IFTODT(st.st_mode));
@@ -108,24 +109,24 @@ void Durchlaufen(int fd, const std::string& ordner, std::vector<Fund>& funde) {
       if (unter >= 0)
         Durchlaufen(unter, pfad, funde);
       else if (errno != ENOENT)
-        funde.push_back(Unerreichbar("Ordner", pfad, errno));
+        funde(Unerreichbar("Ordner", pfad, errno));
     } else if (eintrag.art == DT_LNK) {
       // Whoever may write the folder could point it anywhere. Named only
       // where it stands for something the walk would take.
       struct stat ziel {};
       if (HatTextEndung(name) || (::fstatat(ort, name.c_str(), &ziel, 0) == 0 && S_ISDIR(ziel.st_mode)))
-        funde.push_back(Bleibt(LinkHinweis(pfad), pfad));
+        funde(Bleibt(LinkHinweis(pfad), pfad));
     } else if (eintrag.art == DT_REG && IstZwischendatei(name)) {
-      funde.push_back(Bleibt(ZwischendateiHinweis(pfad), pfad));
+      funde(Bleibt(ZwischendateiHinweis(pfad), pfad));
     } else if (HatTextEndung(name)) {
       if (eintrag.art != DT_REG) {
-        funde.push_back(Bleibt(KeineDateiHinweis(pfad), pfad));
+        funde(Bleibt(KeineDateiHinweis(pfad), pfad));
         continue;
       }
       if (!halter) {
         const int fd = ::fcntl(ort, F_DUPFD_CLOEXEC, 0);
         if (fd < 0) {
-          funde.push_back(Unerreichbar("Ordner", ordner, errno));
+          funde(Unerreichbar("Ordner", ordner, errno));
           break;
         }
         halter = std::make_shared<const OffenerOrdner>(fd);
@@ -139,10 +140,9 @@ void Durchlaufen(int fd, const std::string& ordner, std::vector<Fund>& funde) {
       fund.geraet = hier.st_dev;
       fund.inode = eintrag.inode;
       fund.gelistet = true;
-      funde.push_back(std::move(fund));
+      funde(std::move(fund));
     }
   }
-  ::closedir(d);
 }
 
 }  // namespace
@@ -191,20 +191,67 @@ Zugang::~Zugang() {
 
 std::vector<Fund> Sammeln(const std::vector<std::string>& pfade) {
   std::vector<Fund> funde;
+  Sammeln(pfade, [&](Fund&& fund) { funde.push_back(std::move(fund)); });
+  return funde;
+}
+
+void Sammeln(const std::vector<std::string>& pfade, const Abnehmer& funde) {
   for (const std::string& pfad : pfade) {
     struct stat st {};
     const Zugang zugang(pfad);
     if (pfad == "-" || ::stat(zugang.Pfad().c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-      funde.push_back({pfad, {}});  // opening it tells what is wrong
+      funde({pfad, {}});  // opening it tells what is wrong
       continue;
     }
     const int fd = ::open(zugang.Pfad().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-      funde.push_back(Unerreichbar("Ordner", pfad, errno));
+      funde(Unerreichbar("Ordner", pfad, errno));
     else
       Durchlaufen(fd, pfad, funde);
   }
-  return funde;
+}
+
+Zulauf::Zulauf(const std::vector<std::string>& pfade) {
+  // Ends the walk where nobody waits for it any more.
+  struct Aufgehoert {};
+  const auto laufen = [this, pfade] {
+    try {
+      Sammeln(pfade, [this](Fund&& fund) {
+        const std::lock_guard<std::mutex> halt(sperre_);
+        if (aufhoeren_) throw Aufgehoert();
+        funde_.push_back(std::move(fund));
+        neu_.notify_all();
+      });
+    } catch (const Aufgehoert&) {
+    }
+    const std::lock_guard<std::mutex> halt(sperre_);
+    fertig_ = true;
+    neu_.notify_all();
+  };
+  try {
+    faden_ = std::thread(laufen);
+  } catch (const std::system_error&) {
+    laufen();  // no thread to be had: the walk first, as a whole
+  }
+}
+
+Zulauf::~Zulauf() {
+  {
+    const std::lock_guard<std::mutex> halt(sperre_);
+    aufhoeren_ = true;
+  }
+  if (faden_.joinable()) faden_.join();
+}
+
+bool Zulauf::Vorhanden(std::size_t i) {
+  std::unique_lock<std::mutex> halt(sperre_);
+  neu_.wait(halt, [&] { return i < funde_.size() || fertig_; });
+  return i < funde_.size();
+}
+
+const Fund& Zulauf::operator[](std::size_t i) {
+  const std::lock_guard<std::mutex> halt(sperre_);
+  return funde_[i];
 }
 
 void OhneDoppelte(std::vector<Fund>& funde) {

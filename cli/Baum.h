@@ -2,11 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -85,6 +88,32 @@ bool IstSeite(std::string_view name);
 // descriptors, so depth and the length of a path do not matter; what
 // cannot be reached comes back with its error.
 std::vector<Fund> Sammeln(const std::vector<std::string>& pfade);
+
+// The same, each input handed to `abnehmer` as soon as it is found.
+using Abnehmer = std::function<void(Fund&&)>;
+void Sammeln(const std::vector<std::string>& pfade, const Abnehmer& abnehmer);
+
+// The inputs of Sammeln while the walk goes on, on a thread of its own, so
+// that work on the first files need not wait for the last folder.
+class Zulauf {
+ public:
+  explicit Zulauf(const std::vector<std::string>& pfade);
+  ~Zulauf();
+  Zulauf(const Zulauf&) = delete;
+  Zulauf& operator=(const Zulauf&) = delete;
+  // Whether there is an i-th input; waits until the walk knows.
+  bool Vorhanden(std::size_t i);
+  // The i-th input, once Vorhanden(i) said so; it stays where it is.
+  const Fund& operator[](std::size_t i);
+
+ private:
+  std::deque<Fund> funde_;
+  bool fertig_ = false;
+  bool aufhoeren_ = false;  // the run ended before the walk
+  std::mutex sperre_;
+  std::condition_variable neu_;
+  std::thread faden_;
+};
 
 // Drops every later name of a file already in the list (a second link to
 // it, or the same path twice), so that no file is converted twice or by

@@ -14,7 +14,17 @@ namespace umlautix::cli {
 
 void Parallel(std::size_t anzahl, unsigned faeden, const std::function<Bericht(std::size_t)>& arbeit,
               const std::function<void(Bericht&)>& melden, std::size_t vorlauf) {
-  std::vector<std::optional<Bericht>> berichte(anzahl);
+  Parallel([anzahl](std::size_t i) { return i < anzahl; }, faeden, arbeit, melden, vorlauf, anzahl);
+}
+
+void Parallel(const std::function<bool(std::size_t)>& vorhanden, unsigned faeden,
+              const std::function<Bericht(std::size_t)>& arbeit, const std::function<void(Bericht&)>& melden,
+              std::size_t vorlauf, std::size_t hoechstens) {
+  // Grows as inputs come; with sperre.
+  std::vector<std::optional<Bericht>> berichte;
+  if (hoechstens != SIZE_MAX) berichte.reserve(hoechstens);
+  // How many inputs there are, once a thread found the end.
+  std::size_t anzahl = SIZE_MAX;
   std::atomic<std::size_t> naechster{0};
   std::atomic<bool> abbrechen{false};
   std::exception_ptr ausnahme;
@@ -39,11 +49,21 @@ void Parallel(std::size_t anzahl, unsigned faeden, const std::function<Bericht(s
       fehler();
     }
     std::lock_guard<std::mutex> halt(sperre);
+    if (berichte.size() <= i) berichte.resize(i + 1);
     berichte[i] = std::move(bericht);
     if (erwartet == i || abbrechen) fertig.notify_one();
   };
+  // Takes the next input; false at the end of them, which it records.
+  auto nehmen = [&](std::size_t& i) {
+    i = naechster++;
+    if (vorhanden(i)) return true;
+    std::lock_guard<std::mutex> halt(sperre);
+    if (i < anzahl) anzahl = i;
+    fertig.notify_one();
+    return false;
+  };
   auto helfer = [&] {
-    for (std::size_t i; !abbrechen && (i = naechster++) < anzahl;) {
+    for (std::size_t i; !abbrechen && nehmen(i);) {
       if (vorlauf != SIZE_MAX) {
         std::unique_lock<std::mutex> halt(sperre);
         platz.wait(halt, [&] { return i < gemeldet + vorlauf || abbrechen; });
@@ -61,13 +81,15 @@ void Parallel(std::size_t anzahl, unsigned faeden, const std::function<Bericht(s
       std::unique_lock<std::mutex> halt(sperre);
       const std::size_t i = gemeldet;
       if (i >= anzahl) return true;
-      if (!berichte[i]) {
+      const auto da = [&] { return i < berichte.size() && berichte[i].has_value(); };
+      if (!da()) {
         if (abbrechen) return false;
         if (i >= bis) return true;
         erwartet = i;
-        fertig.wait(halt, [&] { return berichte[i].has_value() || abbrechen; });
+        fertig.wait(halt, [&] { return da() || abbrechen || i >= anzahl; });
         erwartet = SIZE_MAX;
-        if (!berichte[i]) return false;
+        if (i >= anzahl) return true;
+        if (!da()) return false;
       }
       Bericht bericht = std::move(*berichte[i]);
       berichte[i].reset();
@@ -86,7 +108,7 @@ void Parallel(std::size_t anzahl, unsigned faeden, const std::function<Bericht(s
 
   // The calling thread works too, and between its own inputs hands on
   // what is done: a run of small files needs no hand-over for each.
-  const auto weitere = static_cast<unsigned>(std::min<std::size_t>(std::max(faeden, 1u), anzahl)) - (anzahl > 0 ? 1 : 0);
+  const auto weitere = static_cast<unsigned>(std::min<std::size_t>(std::max(faeden, 1u), hoechstens)) - (hoechstens > 0 ? 1 : 0);
   std::vector<std::thread> threads;
   for (unsigned t = 0; t < weitere; ++t) {
     try {
@@ -96,11 +118,11 @@ void Parallel(std::size_t anzahl, unsigned faeden, const std::function<Bericht(s
     }
   }
   bool weiter = true;
-  for (std::size_t i; weiter && (weiter = ausliefern(0)) && !abbrechen && (i = naechster++) < anzahl;) {
+  for (std::size_t i; weiter && (weiter = ausliefern(0)) && !abbrechen && nehmen(i);) {
     if (vorlauf != SIZE_MAX && i >= vorlauf) weiter = ausliefern(i + 1 - vorlauf);
     if (weiter) tun(i);
   }
-  if (weiter) ausliefern(anzahl);
+  if (weiter) ausliefern(SIZE_MAX);
   {
     std::lock_guard<std::mutex> halt(sperre);
     abbrechen = true;

@@ -17,4 +17,11 @@ namespace umlautix::cli {
 void Parallel(std::size_t anzahl, unsigned faeden, const std::function<Bericht(std::size_t)>& arbeit,
               const std::function<void(Bericht&)>& melden, std::size_t vorlauf = SIZE_MAX);
 
+// The same over inputs that are still coming: vorhanden(i) tells, waiting
+// as long as it must, whether there is an i-th; at most `hoechstens`
+// threads.
+void Parallel(const std::function<bool(std::size_t)>& vorhanden, unsigned faeden,
+              const std::function<Bericht(std::size_t)>& arbeit, const std::function<void(Bericht&)>& melden,
+              std::size_t vorlauf = SIZE_MAX, std::size_t hoechstens = SIZE_MAX);
+
 }  // namespace umlautix::cli

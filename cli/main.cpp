@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -64,12 +65,7 @@ int main(int argc, char* argv[]) {
   Einstellungen einstellung = optionen.einstellung;
   // Output goes file by file, so each large file is converted on all cores.
   if (einstellung.ziel == Ziel::Ausgabe) einstellung.strom.faeden = Faeden(Ziel::Ausgabe);
-  std::vector<Fund> funde = optionen.pfade.empty() ? std::vector<Fund>{{"-", {}}} : Sammeln(optionen.pfade);
-  // Output to the terminal repeats a file named twice, as cat does; a
-  // file changed or checked is taken once.
-  if (einstellung.ziel != Ziel::Ausgabe) OhneDoppelte(funde);
-  Einmal einmal(funde);
-  if (einstellung.ziel != Ziel::Ausgabe) einstellung.einmal = &einmal;
+  const std::vector<std::string> pfade = optionen.pfade.empty() ? std::vector<std::string>{"-"} : optionen.pfade;
   bool fehlgeschlagen = false, geaendert = false;
   auto melden = [&](Bericht& bericht) {
     if (!bericht.fehler.empty()) Melden(bericht.fehler);
@@ -81,17 +77,31 @@ int main(int argc, char* argv[]) {
 
   try {
     if (einstellung.ziel == Ziel::Ausgabe) {
-      // One after the other, as they stand on the command line.
-      for (const Fund& fund : funde) {
+      // One after the other, as they stand on the command line; a file
+      // named twice goes out twice, as cat does.
+      for (const Fund& fund : Sammeln(pfade)) {
         Bericht bericht = Bearbeiten(fund, einstellung);
         melden(bericht);
       }
     } else if (einstellung.ziel == Ziel::VorOrt) {
+      // Each file once, whatever its names among the inputs, and that
+      // known before the first is changed.
+      std::vector<Fund> funde = Sammeln(pfade);
+      OhneDoppelte(funde);
+      Einmal einmal(funde);
+      einstellung.einmal = &einmal;
       VorOrtUmschreiben(funde, einstellung, Faeden(einstellung.ziel), melden);
     } else {
+      // -p reads only: the files are checked while the walk goes on, and
+      // a file that was reported under one name is not under another.
+      Zulauf zulauf(pfade);
+      std::set<Schluessel> gemeldet;
       Parallel(
-          funde.size(), Faeden(einstellung.ziel),
-          [&](std::size_t i) { return Bearbeiten(funde[i], einstellung); }, melden);
+          [&](std::size_t i) { return zulauf.Vorhanden(i); }, Faeden(einstellung.ziel),
+          [&](std::size_t i) { return Bearbeiten(zulauf[i], einstellung); },
+          [&](Bericht& bericht) {
+            if (!bericht.datei || gemeldet.insert(*bericht.datei).second) melden(bericht);
+          });
     }
     if (std::fflush(stdout) != 0) throw AusgabeFehler(errno);
   } catch (const AusgabeFehler& fehler) {

@@ -947,5 +947,48 @@ TEST(Parallel, ReportsInOrderOfTheInputsAndPassesAnExceptionOn) {
   });
 }
 
+// Inputs that a walk still finds while the first are worked on: each is
+// reported once, in order, and the run ends when the walk does, also
+// where it finds nothing.
+TEST(Parallel, InputsStillComingAreReportedInOrderUntilTheyEnd) {
+  for (const std::size_t anzahl : {std::size_t{0}, std::size_t{1}, std::size_t{120}}) {
+    SCOPED_TRACE(anzahl);
+    std::mutex sperre;
+    std::condition_variable neu;
+    std::size_t da = 0;
+    bool fertig = false;
+    std::thread walk([&] {
+      for (std::size_t i = 0; i < anzahl; ++i) {
+        std::this_thread::sleep_for(std::chrono::microseconds((i * 7919) % 200));
+        const std::lock_guard<std::mutex> halt(sperre);
+        ++da;
+        neu.notify_all();
+      }
+      const std::lock_guard<std::mutex> halt(sperre);
+      fertig = true;
+      neu.notify_all();
+    });
+    std::vector<std::string> gemeldet;
+    Binnen(std::chrono::seconds(30), [&] {
+      Parallel(
+          [&](std::size_t i) {
+            std::unique_lock<std::mutex> halt(sperre);
+            neu.wait(halt, [&] { return i < da || fertig; });
+            return i < da;
+          },
+          3,
+          [](std::size_t i) {
+            Bericht b;
+            b.ausgabe = std::to_string(i);
+            return b;
+          },
+          [&](Bericht& b) { gemeldet.push_back(b.ausgabe); });
+    });
+    walk.join();
+    ASSERT_EQ(gemeldet.size(), anzahl);
+    for (std::size_t i = 0; i < gemeldet.size(); ++i) EXPECT_EQ(gemeldet[i], std::to_string(i));
+  }
+}
+
 }  // namespace
 }  // namespace umlautix::cli
