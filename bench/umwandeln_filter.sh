@@ -242,10 +242,12 @@ if teil 3; then
   fi
   pruefen=("'$programm' -p '$vorlage'" "grep -rlP '$grep_muster' '$vorlage'")
   [ -n "${VERGLEICH:-}" ] && pruefen+=("'$(realpath "$VERGLEICH")' -p '$vorlage'")
-  mapfile -t p_zeiten < <(reihum "${pruefen[@]}")
+  # A run takes a tenth of a second, which a moment's load from elsewhere
+  # can double: more rounds, so that each side meets a quiet one.
+  mapfile -t p_zeiten < <(runs=$((5 * runs)) reihum "${pruefen[@]}")
   read -r pp_wand pp_cpu <<<"${p_zeiten[0]}"
   read -r g_wand g_cpu <<<"${p_zeiten[1]}"
-  printf '   umlautix-umwandeln -p            %6.3f s  (Prozessor %.3f s)\n' "$pp_wand" "$pp_cpu"
+  printf '   umlautix-umwandeln -p            %6.3f s  (Prozessor %.3f s, bestes von %d)\n' "$pp_wand" "$pp_cpu" $((5 * runs))
   printf '   grep -rlP, dieselben Zeichen     %6.3f s  (Prozessor %.3f s)  %sx\n' "$g_wand" "$g_cpu" "$(mal "$g_wand" "$pp_wand")"
   if [ -n "${VERGLEICH:-}" ]; then
     read -r vp_wand _ <<<"${p_zeiten[2]}"
