@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <optional>
@@ -20,9 +21,10 @@ void Parallel(std::size_t anzahl, unsigned faeden, const std::function<Bericht(s
 void Parallel(const std::function<bool(std::size_t)>& vorhanden, unsigned faeden,
               const std::function<Bericht(std::size_t)>& arbeit, const std::function<void(Bericht&)>& melden,
               std::size_t vorlauf, std::size_t hoechstens) {
-  // Grows as inputs come; with sperre.
-  std::vector<std::optional<Bericht>> berichte;
-  if (hoechstens != SIZE_MAX) berichte.reserve(hoechstens);
+  // The reports from `basis` on, as far as any is done; with sperre. A
+  // deque: it grows as inputs come without moving what it holds.
+  std::deque<std::optional<Bericht>> berichte;
+  std::size_t basis = 0;
   // How many inputs there are, once a thread found the end.
   std::size_t anzahl = SIZE_MAX;
   std::atomic<std::size_t> naechster{0};
@@ -49,8 +51,8 @@ void Parallel(const std::function<bool(std::size_t)>& vorhanden, unsigned faeden
       fehler();
     }
     std::lock_guard<std::mutex> halt(sperre);
-    if (berichte.size() <= i) berichte.resize(i + 1);
-    berichte[i] = std::move(bericht);
+    if (berichte.size() <= i - basis) berichte.resize(i - basis + 1);
+    berichte[i - basis] = std::move(bericht);
     if (erwartet == i || abbrechen) fertig.notify_one();
   };
   // Takes the next input; false at the end of them, which it records.
@@ -81,7 +83,7 @@ void Parallel(const std::function<bool(std::size_t)>& vorhanden, unsigned faeden
       std::unique_lock<std::mutex> halt(sperre);
       const std::size_t i = gemeldet;
       if (i >= anzahl) return true;
-      const auto da = [&] { return i < berichte.size() && berichte[i].has_value(); };
+      const auto da = [&] { return !berichte.empty() && berichte.front().has_value(); };
       if (!da()) {
         if (abbrechen) return false;
         if (i >= bis) return true;
@@ -91,8 +93,9 @@ void Parallel(const std::function<bool(std::size_t)>& vorhanden, unsigned faeden
         if (i >= anzahl) return true;
         if (!da()) return false;
       }
-      Bericht bericht = std::move(*berichte[i]);
-      berichte[i].reset();
+      Bericht bericht = std::move(*berichte.front());
+      berichte.pop_front();
+      ++basis;
       halt.unlock();
       try {
         melden(bericht);
