@@ -304,7 +304,8 @@ Bericht Bearbeiten(const Fund& fund, const Einstellungen& einstellung,
         if (einstellung.vorDemSpeichern) einstellung.vorDemSpeichern(fund.pfad);
         if (fund.ordner && einstellung.stapeln) {
           auto ersetzung = Ersetzung::Vorbereiten(fund.ordner->fd(), fund.name, eingabe.Freigeben(),
-                                                  eingabe.Status(), ablage, &einstellung.beimSpeichern);
+                                                  eingabe.Status(), ablage, &einstellung.beimSpeichern,
+                                                  fund.ordner->Sicherungen() || einstellung.sicherungenAnderswo);
           if (ersetzung) bericht.wartend.reset(new Wartend{std::move(ersetzung), fund.ordner, fund.pfad});
         } else if (fund.ordner)
           TextdateiSchreibenIn(fund.ordner->fd(), fund.name, ablage, &eingabe.Stand(), &einstellung.beimSpeichern);

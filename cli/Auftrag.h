@@ -41,6 +41,10 @@ struct Einstellungen {
   std::function<void(Stapelschritt)> imStapel;
   // -i and -p: takes each file once, whatever its names among the inputs.
   Einmal* einmal = nullptr;
+  // -i: whether the temporary folder may hold a backup of an earlier save
+  // (SicherungenImTemporaerenOrdner); where not, a file found in a walk
+  // is looked for only where its folder's listing held one.
+  bool sicherungenAnderswo = true;
 };
 
 // A file's new version that waits for the rest of its batch.

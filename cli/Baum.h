@@ -22,14 +22,18 @@ namespace umlautix::cli {
 // someone who may write the tree could by then have led elsewhere.
 class OffenerOrdner {
  public:
-  explicit OffenerOrdner(int fd) : fd_(fd) {}
+  // `sicherungen`: whether its listing held a backup that a save left
+  // (.umlautix-alt-*).
+  explicit OffenerOrdner(int fd, bool sicherungen = true) : fd_(fd), sicherungen_(sicherungen) {}
   ~OffenerOrdner();
   OffenerOrdner(const OffenerOrdner&) = delete;
   OffenerOrdner& operator=(const OffenerOrdner&) = delete;
   int fd() const { return fd_; }
+  bool Sicherungen() const { return sicherungen_; }
 
  private:
   int fd_;
+  bool sicherungen_;
 };
 
 // One input: a file to convert, standard input ("-"), or a folder that

@@ -361,6 +361,7 @@ void VorOrtUmschreiben(const std::vector<Fund>& funde, const Einstellungen& eins
                        const std::function<void(Bericht&)>& melden) {
   Einstellungen gestapelt = einstellung;
   gestapelt.stapeln = true;
+  gestapelt.sicherungenAnderswo = SicherungenImTemporaerenOrdner();
   const Groessen groessen = Stapelgroesse(funde, einstellung);
   Stapel stapel(gestapelt, melden, groessen.stapel);
   Parallel(

@@ -1,5 +1,6 @@
 #include "Textdatei.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <locale.h>
@@ -114,11 +115,13 @@ std::string Zufallsname(const char* anfang) {
 
 // A new file in the folder open as `ordner`, named only where the file
 // system has no files without a name; the name is registered for the
-// signal handler before the file exists. -1 with errno set where no file
-// can be made there.
-int NeueDateiIn(int ordner, int zugriff, std::string& name, int& platz) {
+// signal handler before the file exists. One without a name, which nobody
+// else can open, gets the permissions `rechte` (less the umask) at once;
+// one with a name only its owner's. -1 with errno set where no file can be
+// made there.
+int NeueDateiIn(int ordner, int zugriff, std::string& name, int& platz, mode_t rechte = 0600) {
   if (!ohneUnbenannte) {
-    const int fd = ::openat(ordner, ".", O_TMPFILE | zugriff | O_CLOEXEC, 0600);
+    const int fd = ::openat(ordner, ".", O_TMPFILE | zugriff | O_CLOEXEC, rechte);
     if (fd >= 0) return fd;
   }
   for (int versuch = 0; versuch < 100; ++versuch) {
@@ -144,8 +147,8 @@ int NeueDateiIn(int ordner, int zugriff, std::string& name, int& platz) {
 // A name it got is removed again unless it was put in place.
 class NeueDatei {
  public:
-  explicit NeueDatei(int ordner, int zugriff = O_WRONLY) : ordner_(ordner) {
-    fd_ = NeueDateiIn(ordner, zugriff, name_, platz_);
+  explicit NeueDatei(int ordner, int zugriff = O_WRONLY, mode_t rechte = 0600) : ordner_(ordner) {
+    fd_ = NeueDateiIn(ordner, zugriff, name_, platz_, rechte);
   }
   NeueDatei(const NeueDatei&) = delete;
   NeueDatei& operator=(const NeueDatei&) = delete;
@@ -348,14 +351,15 @@ bool AttributNamen(int fd, std::vector<std::string>& namen) {
 
 // Gives the new file exactly the extended attributes of the old one: it
 // may have inherited some from the folder (a default ACL) that the old
-// file lacks.
-bool AttributeUebernehmen(int von, int nach) {
+// file lacks. `geaendert` tells whether it set or removed any.
+bool AttributeUebernehmen(int von, int nach, bool& geaendert) {
   std::vector<std::string> alte, neue;
+  geaendert = false;
   if (!AttributNamen(von, alte) || !AttributNamen(nach, neue)) return false;
   for (const std::string& name : neue) {
-    if (std::find(alte.begin(), alte.end(), name) == alte.end() &&
-        ::fremovexattr(nach, name.c_str()) != 0)
-      return false;
+    if (std::find(alte.begin(), alte.end(), name) != alte.end()) continue;
+    if (::fremovexattr(nach, name.c_str()) != 0) return false;
+    geaendert = true;
   }
   for (const std::string& name : alte) {
     const ssize_t groesse = ::fgetxattr(von, name.c_str(), nullptr, 0);
@@ -365,21 +369,33 @@ bool AttributeUebernehmen(int von, int nach) {
     if (laenge < 0) return false;
     if (::fsetxattr(nach, name.c_str(), wert.data(), static_cast<std::size_t>(laenge), 0) != 0)
       return false;
+    geaendert = true;
   }
   return true;
 }
 
 // Makes the new file the old one in all but its content: owner, group,
 // permissions and extended attributes. False where one of them cannot be
-// kept, for a user who may not give a file away, say.
+// kept, for a user who may not give a file away, say. What the new file
+// has already is left alone; what is changed is looked at again.
 bool EigenschaftenUebernehmen(int alt, const struct stat& altSt, int neu) {
-  // Ownership first: changing it clears set-id bits that fchmod then sets.
-  if (::fchown(neu, altSt.st_uid, altSt.st_gid) != 0) return false;
-  if (!AttributeUebernehmen(alt, neu)) return false;
-  if (::fchmod(neu, altSt.st_mode & 07777) != 0) return false;
   struct stat neuSt {};
-  return ::fstat(neu, &neuSt) == 0 && neuSt.st_uid == altSt.st_uid &&
-         neuSt.st_gid == altSt.st_gid && (neuSt.st_mode & 07777) == (altSt.st_mode & 07777);
+  if (::fstat(neu, &neuSt) != 0) return false;
+  bool geaendert = false;
+  // Ownership first: changing it clears set-id bits that fchmod then sets.
+  if (neuSt.st_uid != altSt.st_uid || neuSt.st_gid != altSt.st_gid) {
+    if (::fchown(neu, altSt.st_uid, altSt.st_gid) != 0) return false;
+    geaendert = true;
+  }
+  bool attribute = false;
+  if (!AttributeUebernehmen(alt, neu, attribute)) return false;
+  // An ACL set or removed changes the permissions too.
+  if ((geaendert || attribute) && ::fstat(neu, &neuSt) != 0) return false;
+  if ((neuSt.st_mode & 07777) != (altSt.st_mode & 07777) &&
+      (::fchmod(neu, altSt.st_mode & 07777) != 0 || ::fstat(neu, &neuSt) != 0))
+    return false;
+  return neuSt.st_uid == altSt.st_uid && neuSt.st_gid == altSt.st_gid &&
+         (neuSt.st_mode & 07777) == (altSt.st_mode & 07777);
 }
 
 // Copies every byte of `von` into `nach`, both from their start.
@@ -989,7 +1005,7 @@ unsigned long long Ersetzung::Geraet() const { return teile_->erwartet.geraet; }
 
 std::unique_ptr<Ersetzung> Ersetzung::Vorbereiten(int ordner, const std::string& name, int gelesen,
                                                   const struct stat& altSt, const Textquelle& text,
-                                                  const Speicherhaken* haken) {
+                                                  const Speicherhaken* haken, bool sicherungenSehen) {
   Dateistand stand;
   StandSetzen(altSt, stand);
   auto teile = std::make_unique<Teile>(ordner, name, gelesen, stand);
@@ -1005,11 +1021,11 @@ std::unique_ptr<Ersetzung> Ersetzung::Vorbereiten(int ordner, const std::string&
     return nullptr;
   }
   Melden(haken, Speicherschritt::Geoeffnet);
-  if (const auto uebrig = Sicherung(ort, altSt).Uebrig())
+  if (const auto uebrig = sicherungenSehen ? Sicherung(ort, altSt).Uebrig() : std::nullopt)
     throw TextdateiFehler(Art::Sicherung, 0, uebrig->first, uebrig->second);
   // Readable too, so that the text can come from it should the name not
   // be replaceable after all.
-  teile->neu = std::make_unique<NeueDatei>(ordner, O_RDWR);
+  teile->neu = std::make_unique<NeueDatei>(ordner, O_RDWR, altSt.st_mode & 0777);
   if (teile->neu->fd() < 0) {
     Durchschreiben(ort, text, teile->vergleich, haken);
     return nullptr;
@@ -1076,6 +1092,19 @@ int UnbenannteDatei(int ordner) {
 }
 
 void OhneUnbenannteDateien(bool an) { ohneUnbenannte = an; }
+
+bool SicherungenImTemporaerenOrdner() {
+  DIR* ordner = ::opendir(TemporaererOrdner());
+  if (ordner == nullptr) return true;
+  constexpr std::string_view kAnfang = "umlautix-alt-";
+  bool gefunden = false;
+  errno = 0;
+  while (const dirent* eintrag = ::readdir(ordner))
+    if (std::string_view(eintrag->d_name).substr(0, kAnfang.size()) == kAnfang) gefunden = true;
+  if (errno != 0) gefunden = true;
+  ::closedir(ordner);
+  return gefunden;
+}
 
 void ZwischendateienEntfernen() noexcept {
   for (Eintrag& e : zwischennamen)

@@ -219,9 +219,13 @@ class Ersetzung {
   // target's name (a second link, an owner or attribute that cannot be
   // given, a folder that takes no new file) is done here at once, whole
   // and on the disk, as TextdateiSchreibenIn does it: nullptr then.
+  // `sicherungenSehen`: false where the caller knows that no backup of an
+  // earlier save can be there (a listing of the folder and the temporary
+  // folder before the run held none), so that none is looked for.
   static std::unique_ptr<Ersetzung> Vorbereiten(int ordner, const std::string& name, int gelesen,
                                                 const struct stat& altSt, const Textquelle& quelle,
-                                                const Speicherhaken* haken = nullptr);
+                                                const Speicherhaken* haken = nullptr,
+                                                bool sicherungenSehen = true);
   ~Ersetzung();
   Ersetzung(const Ersetzung&) = delete;
   Ersetzung& operator=(const Ersetzung&) = delete;
@@ -245,6 +249,11 @@ class Ersetzung {
 // and writing, for bytes that are to be put aside; -1 with errno set where
 // none can be made there.
 int UnbenannteDatei(int ordner);
+
+// Whether the temporary folder may hold a backup that a save through a
+// file's name left there (umlautix-alt-*): true also where it cannot be
+// listed.
+bool SicherungenImTemporaerenOrdner();
 
 // For tests: acts as on a file system that has no files without a name,
 // whose temporary files must be named.

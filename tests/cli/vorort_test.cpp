@@ -211,6 +211,44 @@ TEST(VorOrt, ASignalDuringAWriteThroughTheNameWaitsUntilTheFileIsWhole) {
   }
 }
 
+// A backup that a save through the name left, beside the file or in the
+// temporary folder, keeps the file as it is in a batch too, where the
+// file has one name now; the others in its folder are converted.
+TEST(VorOrt, ABackupLeftByAnEarlierSaveKeepsTheFileAsItIsInABatch) {
+  for (const bool daneben : {true, false}) {
+    SCOPED_TRACE(daneben ? "beside the file" : "in the temporary folder");
+    Testordner ordner;
+    const fs::path site = ordner / "site", tmp = ordner / "tmp";
+    Anlegen(site / "a.txt", kAlt);
+    Anlegen(site / "b.txt", kAlt);
+    fs::create_directories(tmp);
+    struct stat st {};
+    ASSERT_EQ(::stat((site / "a.txt").c_str(), &st), 0);
+    const fs::path sicherung = daneben ? site / (".umlautix-alt-" + std::to_string(st.st_ino))
+                                       : tmp / ("umlautix-alt-" + std::to_string(st.st_dev) + "-" +
+                                                std::to_string(st.st_ino));
+    Anlegen(sicherung, kAlt);
+    const char* vorher = std::getenv("TMPDIR");
+    const std::string alterTmp = vorher != nullptr ? vorher : "";
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    Einstellungen e;
+    e.ziel = Ziel::VorOrt;
+    std::vector<std::string> fehler;
+    VorOrtUmschreiben(Sammeln({site.string()}), e, 2, [&](Bericht& b) {
+      if (b.fehlgeschlagen) fehler.push_back(b.fehler);
+    });
+    if (vorher != nullptr)
+      ::setenv("TMPDIR", alterTmp.c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
+    EXPECT_EQ(fehler, std::vector<std::string>{"Datei \"" + (site / "a.txt").string() +
+                                               "\" bleibt, wie sie ist: Von einem abgebrochenen Lauf liegt noch "
+                                               "ihre Sicherung \"" + sicherung.string() + "\" mit dem alten Inhalt vor."});
+    EXPECT_TRUE(Inhalt(site / "a.txt") == kAlt);
+    EXPECT_TRUE(Inhalt(site / "b.txt") == kNeu);
+  }
+}
+
 // Another program that writes to a file while it is written through its
 // name: its bytes are neither cut off nor written over, and the run says
 // so with the old content still at hand.
