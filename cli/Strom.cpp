@@ -28,10 +28,28 @@ namespace umlautix::cli {
 namespace {
 
 // The bytes read and not yet converted. Not a vector: a fresh buffer is
-// filled by read(), and zeroing it first would cost as much as that.
+// filled by read(), and zeroing it first would cost as much as that. A
+// thread keeps the last buffer it let go of, up to a size, for the next:
+// a tree of small files needs one allocation a thread, not one a file.
 class Puffer {
  public:
-  explicit Puffer(std::size_t groesse) : daten_(new char[groesse]), groesse_(groesse) {}
+  explicit Puffer(std::size_t groesse) {
+    if (vorrat_ && vorratGroesse_ >= groesse) {
+      daten_ = std::move(vorrat_);
+      groesse_ = vorratGroesse_;
+    } else {
+      daten_.reset(new char[groesse]);
+      groesse_ = groesse;
+    }
+  }
+  ~Puffer() {
+    if (groesse_ <= kBehalten && (!vorrat_ || vorratGroesse_ < groesse_)) {
+      vorrat_ = std::move(daten_);
+      vorratGroesse_ = groesse_;
+    }
+  }
+  Puffer(const Puffer&) = delete;
+  Puffer& operator=(const Puffer&) = delete;
   char* daten() { return daten_.get(); }
   std::size_t groesse() const { return groesse_; }
   void Mindestens(std::size_t groesse, std::size_t behalten) {
@@ -43,9 +61,14 @@ class Puffer {
   }
 
  private:
+  static constexpr std::size_t kBehalten = std::size_t{1} << 20;
+  static thread_local std::unique_ptr<char[]> vorrat_;
+  static thread_local std::size_t vorratGroesse_;
   std::unique_ptr<char[]> daten_;
   std::size_t groesse_;
 };
+thread_local std::unique_ptr<char[]> Puffer::vorrat_;
+thread_local std::size_t Puffer::vorratGroesse_ = 0;
 
 const char* const kUtf16 = "UTF-16 und UTF-32 werden nicht unterst\xC3\xBCtzt";
 
