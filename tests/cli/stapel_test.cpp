@@ -215,14 +215,15 @@ TEST(Stapel, WithoutUnnamedFilesNoFileWaitsForItsBatch) {
   int schritte = 0;
   e.imStapel = [&](Stapelschritt) { ++schritte; };
   e.beimSpeichern = [&](Speicherschritt s) {
-    // Only the files that the two threads are saving have a new file.
+    // Only the file being saved has a new file. One thread: a listing
+    // taken while another thread renames may show a name twice.
     if (s != Speicherschritt::Benannt) return;
     int namen = 0;
     for (const char* teil : {"a", "b"})
       for (const std::string& name : Namen(ordner / teil)) namen += name.rfind(".umlautix-", 0) == 0;
-    EXPECT_LE(namen, 2);
+    EXPECT_EQ(namen, 1);
   };
-  const Lauf lauf = Umschreiben(ordner.Pfad(), e);
+  const Lauf lauf = Umschreiben(ordner.Pfad(), e, nullptr, 1);
   OhneUnbenannteDateien(false);
   EXPECT_FALSE(lauf.fehlgeschlagen) << lauf.fehler;
   EXPECT_EQ(schritte, 0);
