@@ -39,7 +39,7 @@ struct Einstellungen {
   std::size_t stapel = 0;
   // Runs at each step of a batch, where a test stops the run.
   std::function<void(Stapelschritt)> imStapel;
-  // -i and -p: takes each file once, whatever its names among the inputs.
+  // -i: takes each file once, whatever its names among the inputs.
   Einmal* einmal = nullptr;
   // -i: whether the temporary folder may hold a backup of an earlier save
   // (SicherungenImTemporaerenOrdner); where not, a file found in a walk

@@ -55,6 +55,11 @@ struct Fund {
 };
 
 using Schluessel = std::pair<unsigned long long, unsigned long long>;
+struct SchluesselStreuung {
+  std::size_t operator()(const Schluessel& s) const {
+    return std::hash<unsigned long long>()(s.first * 0x9E3779B97F4A7C15ull ^ s.second);
+  }
+};
 
 // A path that system calls take whatever its length. A path longer than
 // the system allows (PATH_MAX) is reached through a descriptor of its
@@ -138,18 +143,13 @@ class Einmal {
   bool Nehmen(const Fund& fund, const struct stat& st);
 
  private:
-  struct Streuung {
-    std::size_t operator()(const Schluessel& s) const {
-      return std::hash<unsigned long long>()(s.first * 0x9E3779B97F4A7C15ull ^ s.second);
-    }
-  };
   const std::vector<Fund>& funde_;
-  std::unordered_set<Schluessel, Streuung> angesehen_;  // looked at before the run
+  std::unordered_set<Schluessel, SchluesselStreuung> angesehen_;  // looked at before the run
   std::mutex sperre_;
   // With sperre_: the finds by what their listing said, made when first
   // needed, and the files taken that no find named so.
-  std::unordered_map<Schluessel, const Fund*, Streuung> gelistet_;
-  std::unordered_set<Schluessel, Streuung> genommen_;
+  std::unordered_map<Schluessel, const Fund*, SchluesselStreuung> gelistet_;
+  std::unordered_set<Schluessel, SchluesselStreuung> genommen_;
 };
 
 }  // namespace umlautix::cli

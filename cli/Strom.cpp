@@ -33,42 +33,46 @@ namespace {
 // a tree of small files needs one allocation a thread, not one a file.
 class Puffer {
  public:
-  explicit Puffer(std::size_t groesse) {
-    if (vorrat_ && vorratGroesse_ >= groesse) {
+  explicit Puffer(std::size_t groesse) : groesse_(groesse) {
+    if (vorrat_ && vorratPlatz_ >= groesse) {
       daten_ = std::move(vorrat_);
-      groesse_ = vorratGroesse_;
+      platz_ = vorratPlatz_;
     } else {
       daten_.reset(new char[groesse]);
-      groesse_ = groesse;
+      platz_ = groesse;
     }
   }
   ~Puffer() {
-    if (groesse_ <= kBehalten && (!vorrat_ || vorratGroesse_ < groesse_)) {
+    if (platz_ <= kBehalten && (!vorrat_ || vorratPlatz_ < platz_)) {
       vorrat_ = std::move(daten_);
-      vorratGroesse_ = groesse_;
+      vorratPlatz_ = platz_;
     }
   }
   Puffer(const Puffer&) = delete;
   Puffer& operator=(const Puffer&) = delete;
   char* daten() { return daten_.get(); }
+  // As large as asked for, whatever the memory behind it: reads fill it.
   std::size_t groesse() const { return groesse_; }
   void Mindestens(std::size_t groesse, std::size_t behalten) {
     if (groesse <= groesse_) return;
-    std::unique_ptr<char[]> neu(new char[groesse]);
-    std::memcpy(neu.get(), daten_.get(), behalten);
-    daten_ = std::move(neu);
+    if (groesse > platz_) {
+      std::unique_ptr<char[]> neu(new char[groesse]);
+      std::memcpy(neu.get(), daten_.get(), behalten);
+      daten_ = std::move(neu);
+      platz_ = groesse;
+    }
     groesse_ = groesse;
   }
 
  private:
   static constexpr std::size_t kBehalten = std::size_t{1} << 20;
   static thread_local std::unique_ptr<char[]> vorrat_;
-  static thread_local std::size_t vorratGroesse_;
+  static thread_local std::size_t vorratPlatz_;
   std::unique_ptr<char[]> daten_;
-  std::size_t groesse_;
+  std::size_t groesse_, platz_;
 };
 thread_local std::unique_ptr<char[]> Puffer::vorrat_;
-thread_local std::size_t Puffer::vorratGroesse_ = 0;
+thread_local std::size_t Puffer::vorratPlatz_ = 0;
 
 const char* const kUtf16 = "UTF-16 und UTF-32 werden nicht unterst\xC3\xBCtzt";
 

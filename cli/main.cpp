@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <set>
 #include <string>
 #include <thread>
+#include <unordered_set>
 
 #include "Abbruch.h"
 #include "Auftrag.h"
@@ -95,7 +95,7 @@ int main(int argc, char* argv[]) {
       // -p reads only: the files are checked while the walk goes on, and
       // a file that was reported under one name is not under another.
       Zulauf zulauf(pfade);
-      std::set<Schluessel> gemeldet;
+      std::unordered_set<Schluessel, SchluesselStreuung> gemeldet;
       Parallel(
           [&](std::size_t i) { return zulauf.Vorhanden(i); }, Faeden(einstellung.ziel),
           [&](std::size_t i) { return Bearbeiten(zulauf[i], einstellung); },
