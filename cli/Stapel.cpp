@@ -159,7 +159,7 @@ class Stapel {
       std::unique_lock<std::mutex> halt(sperre_);
       Pruefen();
       // Nothing before it is still to be reported.
-      if (schlange_.empty() && !beschaeftigt_) {
+      if (offen_ == 0) {
         halt.unlock();
         melden_(bericht);
         return;
@@ -197,6 +197,7 @@ class Stapel {
     std::unique_lock<std::mutex> halt(sperre_);
     frei_.wait(halt, [&] { return schlange_.size() < kWartend || fehler_; });
     Pruefen();
+    ++offen_;
     if (!faden_.joinable()) {
       try {
         faden_ = std::thread([this] { Arbeiten(); });
@@ -261,6 +262,7 @@ class Stapel {
     if (!offen.empty()) Schritt(Stapelschritt::VorOrdnern);
     // The vector's elements stay where they are.
     vorige_ = std::move(berichte);
+    vorigeDa_ = true;
   }
 
   // Step 4 of the last batch, and its reports.
@@ -273,6 +275,7 @@ class Stapel {
   // its files as they were read, and the rest of what waited, go to the
   // Schliesser.
   void VorigeMelden() {
+    if (!vorigeDa_) return;
     std::vector<std::unique_ptr<Wartend>> wartend;
     for (Bericht& b : vorige_)
       if (b.wartend) wartend.push_back(std::move(b.wartend));
@@ -280,7 +283,10 @@ class Stapel {
     vorigeEingesetzt_.clear();
     std::vector<Bericht> berichte = std::move(vorige_);
     vorige_.clear();
+    vorigeDa_ = false;
     for (Bericht& b : berichte) melden_(b);
+    std::lock_guard<std::mutex> halt(sperre_);
+    --offen_;
   }
 
   void Schritt(Stapelschritt schritt) const {
@@ -345,11 +351,14 @@ class Stapel {
   // yet on the disk.
   std::vector<Bericht> vorige_;
   std::vector<Bericht*> vorigeEingesetzt_;
+  bool vorigeDa_ = false;
   // Batches handed on, and the thread that finishes them.
   std::mutex sperre_;
   std::condition_variable arbeit_, frei_;
   std::deque<std::vector<Bericht>> schlange_;
   bool beschaeftigt_ = false;
+  // Batches handed on whose reports are not yet out; with sperre_.
+  std::size_t offen_ = 0;
   bool ende_ = false;
   std::exception_ptr fehler_;
   std::thread faden_;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,9 +64,9 @@ struct Lauf {
 };
 
 // -i over `wurzel` on `faeden` threads; `gemeldet` counts the reports as
-// they come.
+// they come, and `sehen` looks at each.
 Lauf Umschreiben(const fs::path& wurzel, const Einstellungen& einstellung, std::size_t* gemeldet = nullptr,
-                 unsigned faeden = 2) {
+                 unsigned faeden = 2, const std::function<void(const Bericht&)>& sehen = nullptr) {
   Lauf lauf;
   Einstellungen e = einstellung;
   e.ziel = Ziel::VorOrt;
@@ -73,6 +74,7 @@ Lauf Umschreiben(const fs::path& wurzel, const Einstellungen& einstellung, std::
   e.strom.schonend = true;
   VorOrtUmschreiben(Sammeln({wurzel.string()}), e, faeden, [&](Bericht& b) {
     if (gemeldet != nullptr) ++*gemeldet;
+    if (sehen) sehen(b);
     lauf.fehlgeschlagen |= b.fehlgeschlagen;
     if (!b.fehler.empty()) lauf.fehler += b.fehler + "\n";
     lauf.berichte.push_back(std::move(b));
@@ -173,6 +175,33 @@ TEST(Stapel, ARunEndedAtAnyStepOfABatchLeavesEveryFileOldOrNew) {
         EXPECT_LE(gemeldet - vorOrdnern, stapel + 1);
       }
     }
+  }
+}
+
+// Every report goes out in the order of the inputs, also one of a file
+// with nothing to convert that comes while the batch before it waits for
+// its folders to be synced.
+TEST(Stapel, ReportsComeInTheOrderOfTheInputs) {
+  for (const std::size_t stapel : {std::size_t{1}, std::size_t{2}}) {
+    SCOPED_TRACE("batches of " + std::to_string(stapel));
+    Testordner ordner;
+    const Baum baum(ordner.Pfad());
+    // Long enough to read that the batch before is finished meanwhile.
+    Anlegen(ordner / "b" / "gleich.txt", std::string(std::size_t{64} << 20, 'n'));
+    std::vector<Schluessel> erwartet;
+    for (const char* name : {"a/x0.txt", "a/x1.txt", "a/x2.txt", "b/gleich.txt", "b/y0.txt", "b/y1.txt", "b/y2.txt"}) {
+      struct stat st {};
+      ASSERT_EQ(::stat((ordner / name).c_str(), &st), 0);
+      erwartet.push_back({st.st_dev, st.st_ino});
+    }
+    Einstellungen e;
+    e.stapel = stapel;
+    std::vector<Schluessel> gemeldet;
+    const Lauf lauf = Umschreiben(ordner.Pfad(), e, nullptr, 1, [&](const Bericht& b) {
+      if (b.datei) gemeldet.push_back(*b.datei);
+    });
+    EXPECT_FALSE(lauf.fehlgeschlagen) << lauf.fehler;
+    EXPECT_EQ(gemeldet, erwartet);
   }
 }
 
