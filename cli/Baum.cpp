@@ -310,9 +310,10 @@ bool Einmal::Nehmen(const Fund& fund, const struct stat& st) {
   if (!fund.ordner || schluessel == Schluessel{fund.geraet, fund.inode}) return true;
   if (angesehen_.count(schluessel) != 0) return false;
   const std::lock_guard<std::mutex> halt(sperre_);
-  if (gelistet_.empty()) {
+  if (!gelistetGemacht_) {
     for (const Fund& f : funde_)
       if (f.gelistet) gelistet_.emplace(Schluessel{f.geraet, f.inode}, &f);
+    gelistetGemacht_ = true;
   }
   // A find whose listing named this file, and which is it: that one is
   // taken, once it is opened.

@@ -149,6 +149,7 @@ class Einmal {
   // With sperre_: the finds by what their listing said, made when first
   // needed, and the files taken that no find named so.
   std::unordered_map<Schluessel, const Fund*, SchluesselStreuung> gelistet_;
+  bool gelistetGemacht_ = false;
   std::unordered_set<Schluessel, SchluesselStreuung> genommen_;
 };
 
