@@ -184,7 +184,8 @@ void FdatasyncWeg(Baum& b, unsigned faeden, std::size_t stapel) {
       });
 }
 
-void SyncfsWeg(Baum& b, unsigned faeden, std::size_t stapel) {
+// `benannt`: new files that have their hidden name from the start.
+void MitSyncfs(Baum& b, unsigned faeden, std::size_t stapel, bool benannt) {
   InStapeln(
       b, faeden, stapel,
       [&](std::vector<Datei*>& teil) {
@@ -192,20 +193,12 @@ void SyncfsWeg(Baum& b, unsigned faeden, std::size_t stapel) {
       },
       [&](std::vector<int>& ordner) {
         if (::syncfs(ordner.front()) != 0) Fehler("syncfs");
-      });
+      },
+      benannt);
 }
 
-void BenanntWeg(Baum& b, unsigned faeden, std::size_t stapel) {
-  InStapeln(
-      b, faeden, stapel,
-      [&](std::vector<Datei*>& teil) {
-        if (::syncfs(teil.front()->neu) != 0) Fehler("syncfs");
-      },
-      [&](std::vector<int>& ordner) {
-        if (::syncfs(ordner.front()) != 0) Fehler("syncfs");
-      },
-      true);
-}
+void SyncfsWeg(Baum& b, unsigned faeden, std::size_t stapel) { MitSyncfs(b, faeden, stapel, false); }
+void BenanntWeg(Baum& b, unsigned faeden, std::size_t stapel) { MitSyncfs(b, faeden, stapel, true); }
 
 // Nanoseconds per call of `aufruf`, over n calls.
 double JeAufruf(std::size_t n, const std::function<void(std::size_t)>& aufruf) {

@@ -68,20 +68,7 @@ bestes() {
 # reihum BEFEHL...: runs the commands in turns, RUNS rounds, so that load
 # from elsewhere meets all of them alike; prints per command a line "wall
 # cpu" of its fastest run.
-reihum() {
-  local -a best=()
-  local i k wand nutzer system TIMEFORMAT='%3R %3U %3S'
-  for ((i = 0; i < runs; i++)); do
-    for ((k = 1; k <= $#; k++)); do
-      { time eval "${!k}" >/dev/null 2>&1 || true; } 2>"$arbeit/zeit"
-      read -r wand nutzer system <"$arbeit/zeit"
-      if [ -z "${best[k]:-}" ] || awk "BEGIN{exit !($wand < ${best[k]%% *})}"; then
-        best[k]="$wand $(awk "BEGIN{print $nutzer + $system}")"
-      fi
-    done
-  done
-  for ((k = 1; k <= $#; k++)); do echo "${best[k]}"; done
-}
+reihum() { reihum_vorbereitet : "$@"; }
 # reihum_vorbereitet VORBEREITUNG BEFEHL...: as reihum, with VORBEREITUNG
 # run untimed before every timed command.
 reihum_vorbereitet() {

@@ -54,8 +54,6 @@ Fund Bleibt(std::string text, const std::string& pfad) {
   return fund;
 }
 
-constexpr std::string_view kSicherung = ".umlautix-alt-";
-
 // An entry of a folder as its listing gives it: the kind of file without
 // a look at the file itself, where the file system tells it.
 struct Eintrag {
@@ -83,9 +81,8 @@ void Durchlaufen(int fd, const std::string& ordner, const Abnehmer& funde) {
   if (errno != 0) funde(Unerreichbar("Ordner", ordner, errno));
   std::sort(eintraege.begin(), eintraege.end());
   // A save's backup is looked for once here, not once for every file.
-  const bool sicherungen = std::any_of(eintraege.begin(), eintraege.end(), [](const Eintrag& e) {
-    return e.name.compare(0, kSicherung.size(), kSicherung) == 0;
-  });
+  const bool sicherungen = std::any_of(eintraege.begin(), eintraege.end(),
+                                      [](const Eintrag& e) { return IstSicherungDaneben(e.name); });
 
   const int ort = ::dirfd(d.get());
   struct stat hier {};

@@ -423,6 +423,10 @@ bool Kopieren(int von, int nach) {
   }
 }
 
+// How a backup's name begins: after a dot beside the file, without one in
+// the temporary folder.
+constexpr std::string_view kSicherung = "umlautix-alt-";
+
 const char* TemporaererOrdner() {
   const char* tmp = std::getenv("TMPDIR");
   return tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
@@ -438,8 +442,8 @@ const char* TemporaererOrdner() {
 class Sicherung {
  public:
   Sicherung(const Ort& ort, const struct stat& st)
-      : daneben_(".umlautix-alt-" + std::to_string(st.st_ino)),
-        anderswo_(std::string(TemporaererOrdner()) + "/umlautix-alt-" + std::to_string(st.st_dev) + "-" +
+      : daneben_("." + std::string(kSicherung) + std::to_string(st.st_ino)),
+        anderswo_(std::string(TemporaererOrdner()) + "/" + std::string(kSicherung) + std::to_string(st.st_dev) + "-" +
                   std::to_string(st.st_ino)),
         ort_(ort) {}
   Sicherung(const Sicherung&) = delete;
@@ -1093,14 +1097,17 @@ int UnbenannteDatei(int ordner) {
 
 void OhneUnbenannteDateien(bool an) { ohneUnbenannte = an; }
 
+bool IstSicherungDaneben(std::string_view name) {
+  return name.size() > kSicherung.size() && name.front() == '.' && name.substr(1, kSicherung.size()) == kSicherung;
+}
+
 bool SicherungenImTemporaerenOrdner() {
   DIR* ordner = ::opendir(TemporaererOrdner());
   if (ordner == nullptr) return true;
-  constexpr std::string_view kAnfang = "umlautix-alt-";
   bool gefunden = false;
   errno = 0;
   while (const dirent* eintrag = ::readdir(ordner))
-    if (std::string_view(eintrag->d_name).substr(0, kAnfang.size()) == kAnfang) gefunden = true;
+    if (std::string_view(eintrag->d_name).substr(0, kSicherung.size()) == kSicherung) gefunden = true;
   if (errno != 0) gefunden = true;
   ::closedir(ordner);
   return gefunden;

@@ -250,6 +250,10 @@ class Ersetzung {
 // none can be made there.
 int UnbenannteDatei(int ordner);
 
+// Whether a name in a folder is that of a backup that a save through a
+// file's name left beside it (.umlautix-alt-INODE).
+bool IstSicherungDaneben(std::string_view name);
+
 // Whether the temporary folder may hold a backup that a save through a
 // file's name left there (umlautix-alt-*): true also where it cannot be
 // listed.
